@@ -1,0 +1,25 @@
+# The 32-bit Windows executable and the Windows-side test programs.
+enable_language(RC)
+
+# Runtime linked statically (the program imports only system DLLs and msvcrt),
+# no exceptions, GUI subsystem for Windows 4.0.
+set(WYRENO_WINDOWS_COMPILE_OPTIONS -fno-exceptions -fno-rtti)
+# CRT_fp8.o makes the start-up set the x87 precision control to 53 bits,
+# so the extended registers round like doubles.
+set(WYRENO_WINDOWS_LINK_OPTIONS
+    -static -static-libgcc -static-libstdc++
+    /usr/${MINGW_TRIPLE}/lib/CRT_fp8.o)
+set(WYRENO_GUI_LINK_OPTIONS
+    -Wl,--subsystem,windows:4.0
+    -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
+
+target_compile_options(curve PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
+
+add_executable(Wyreno WIN32 ${SHELL_SOURCES} res/wyreno.rc)
+target_link_libraries(Wyreno PRIVATE curve)
+target_compile_options(Wyreno PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
+target_link_options(Wyreno PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS} ${WYRENO_GUI_LINK_OPTIONS})
+
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/WindowsTools.cmake)
+  include(tests/wine/WindowsTools.cmake)
+endif()

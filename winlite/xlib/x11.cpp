@@ -1,0 +1,1 @@
+// Xlib backend (being written).

@@ -28,9 +28,19 @@ inline float StoreFloat(double value)
     return stored;
 }
 
+#if defined(_WIN32) && defined(__i386__)
+// On 32-bit Windows: the runtime library's own sine and cosine (msvcrt.dll),
+// called through their import pointers. The static C library would substitute
+// its x87 fsin/fsincos versions, whose argument reduction is inexact.
+extern "C" double (*_imp__sin)(double);
+extern "C" double (*_imp__cos)(double);
+inline double Sine(double value) { return _imp__sin(value); }
+inline double Cosine(double value) { return _imp__cos(value); }
+#else
 // The double-precision sine and cosine, never the float overloads.
 inline double Sine(double value) { return std::sin(value); }
 inline double Cosine(double value) { return std::cos(value); }
+#endif
 
 // The scaled quantities of one trace, each rounded to float as it is stored.
 struct TraceGeometry {

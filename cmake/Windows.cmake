@@ -23,3 +23,9 @@ target_link_options(Wyreno PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS} ${WYRENO_GUI_L
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/WindowsTools.cmake)
   include(tests/wine/WindowsTools.cmake)
 endif()
+
+# Digest of traces for comparison with the native build.
+add_executable(trace_digest tests/digest/trace_digest.cpp)
+target_link_libraries(trace_digest PRIVATE curve)
+target_compile_options(trace_digest PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
+target_link_options(trace_digest PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})

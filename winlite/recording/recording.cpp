@@ -49,7 +49,9 @@ State& TheState()
 
 Call& Record(CallKind kind)
 {
-    TheState().calls.push_back(Call{kind});
+    Call call;
+    call.kind = kind;
+    TheState().calls.push_back(call);
     return TheState().calls.back();
 }
 
@@ -105,6 +107,17 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* target = Find(window);
     return target != nullptr ? target->procedure(window, message, wParam, lParam) : 0;
+}
+
+const WNDCLASSA* RegisteredClass(const char* name)
+{
+    const State& state = TheState();
+    for (std::size_t i = 0; i < state.classNames.size(); ++i) {
+        if (state.classNames[i] == name) {
+            return &state.classes[i];
+        }
+    }
+    return nullptr;
 }
 
 HWND MainWindow() { return TheState().mainWindow; }

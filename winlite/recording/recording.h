@@ -32,7 +32,7 @@ enum class CallKind {
 };
 
 struct Call {
-    CallKind kind;
+    CallKind kind = CallKind::GetSystemMetrics;
     long long a = 0;
     long long b = 0;
     long long c = 0;
@@ -57,6 +57,9 @@ void PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Sends a message straight to the window's procedure, as SendMessageA would.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The class registered under this name, or null.
+const WNDCLASSA* RegisteredClass(const char* name);
 
 // The main window created last, or null.
 HWND MainWindow();

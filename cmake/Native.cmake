@@ -12,6 +12,7 @@ add_subdirectory(winlite)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_x11)
 
+add_subdirectory(tools)
 add_subdirectory(tests)
 add_subdirectory(bench)
 

@@ -21,7 +21,6 @@ struct Window {
     int clientHeight = 0;
     bool invalid = false;
     bool erase = false;
-    std::string title;
 };
 
 struct State {
@@ -36,6 +35,7 @@ struct State {
     bool failRegister = false;
     bool failCreate = false;
     bool ranDry = false;
+    bool recording = true;
     int defaultClientWidth = 600;
     int defaultClientHeight = 600;
     HWND mainWindow = nullptr;
@@ -49,10 +49,23 @@ State& TheState()
 
 Call& Record(CallKind kind)
 {
+    State& state = TheState();
+    if (!state.recording) {
+        static Call discarded;  // written to, never kept
+        discarded.kind = kind;
+        return discarded;
+    }
     Call call;
     call.kind = kind;
-    TheState().calls.push_back(call);
-    return TheState().calls.back();
+    state.calls.push_back(call);
+    return state.calls.back();
+}
+
+void RecordText(Call& call, const char* text)
+{
+    if (TheState().recording) {
+        call.text = text;
+    }
 }
 
 HWND HandleOf(int index)
@@ -128,6 +141,8 @@ bool PaintPending(HWND window)
     return target != nullptr && target->invalid;
 }
 
+void SetRecording(bool on) { TheState().recording = on; }
+
 const std::vector<Call>& Calls() { return TheState().calls; }
 void ClearCalls() { TheState().calls.clear(); }
 bool QueueRanDry() { return TheState().ranDry; }
@@ -171,7 +186,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass)
 {
     State& state = TheState();
     Call& call = Record(CallKind::RegisterClass);
-    call.text = windowClass->lpszClassName;
+    RecordText(call, windowClass->lpszClassName);
     if (state.failRegister) {
         return 0;
     }
@@ -196,7 +211,7 @@ HWND WINAPI CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowNa
     call.c = width;
     call.d = height;
     call.value = style;
-    call.text = windowName;
+    RecordText(call, windowName);
     if (state.failCreate || state.windowCount == kMaxWindows) {
         return nullptr;
     }
@@ -217,7 +232,6 @@ HWND WINAPI CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowNa
     window.background = windowClass->hbrBackground;
     window.clientWidth = state.defaultClientWidth;
     window.clientHeight = state.defaultClientHeight;
-    window.title = windowName;
     const HWND handle = HandleOf(index);
     state.mainWindow = handle;
     // As on the platform, creation sends WM_CREATE and then the first WM_SIZE.
@@ -369,12 +383,8 @@ BOOL WINAPI GetClientRect(HWND window, RECT* rect)
 
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text)
 {
-    Record(CallKind::SetWindowText).text = text;
-    if (Window* target = Find(window)) {
-        target->title = text;
-        return TRUE;
-    }
-    return FALSE;
+    RecordText(Record(CallKind::SetWindowText), text);
+    return Find(window) != nullptr ? TRUE : FALSE;
 }
 
 COLORREF WINAPI SetPixel(HDC /*dc*/, int x, int y, COLORREF color)

@@ -67,6 +67,10 @@ HWND MainWindow();
 // True while the window has an invalid region waiting for WM_PAINT.
 bool PaintPending(HWND window);
 
+// Turns logging off and on (it is on after Reset); the window system keeps
+// working either way. Off, the backend allocates nothing per call.
+void SetRecording(bool on);
+
 // The calls recorded since the last Reset or ClearCalls.
 const std::vector<Call>& Calls();
 void ClearCalls();

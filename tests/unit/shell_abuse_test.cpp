@@ -1,0 +1,260 @@
+// The window side under abuse, over the recording backend: key floods, resize
+// storms, every virtual-key code, minimising, and a paint that must not touch
+// the heap.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "curve/settings.h"
+#include "curve/trace.h"
+#include "recording/recording.h"
+#include "shell/wndproc.h"
+
+namespace {
+
+int gAllocations = 0;
+
+}  // namespace
+
+// Counts every allocation through operator new made while a test watches.
+void* operator new(std::size_t size)
+{
+    ++gAllocations;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t /*size*/) noexcept { std::free(block); }
+
+namespace {
+
+namespace rec = winlite::recording;
+using rec::Call;
+using rec::CallKind;
+
+const std::string kPrefix = "Wy\xf8" "eno  -   ";
+
+using Step = void (*)(curve::CurveSettings&);
+
+// What each key must do, written from the key table.
+Step ExpectedStep(WPARAM key)
+{
+    switch (key) {
+    case VK_RIGHT: case 'S': return curve::IncreaseRing;
+    case VK_LEFT: case 'X': return curve::DecreaseRing;
+    case VK_UP: case 'D': return curve::IncreaseWheel;
+    case VK_DOWN: case 'C': return curve::DecreaseWheel;
+    case VK_HOME: case 'F': return curve::IncreasePenCoarse;
+    case VK_END: case 'V': return curve::DecreasePenCoarse;
+    case VK_PRIOR: case 'G': return curve::IncreasePenFine;
+    case VK_NEXT: case 'B': return curve::DecreasePenFine;
+    default: return nullptr;
+    }
+}
+
+// Applies a key to a model of the settings; returns whether it is bound.
+bool Apply(curve::CurveSettings& model, WPARAM key)
+{
+    if (key >= '0' && key <= '9') {
+        curve::SelectColor(model, static_cast<int>(key - '0'));
+        return true;
+    }
+    if (Step step = ExpectedStep(key)) {
+        step(model);
+        return true;
+    }
+    return false;
+}
+
+class ShellAbuseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        curve::Settings = curve::kInitialSettings;
+        rec::Reset(600, 600);
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = CurveWndProc;
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        windowClass.lpszClassName = kCurveClassName;
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowExA(0, kCurveClassName, "", WS_OVERLAPPEDWINDOW, 80, 0, 700, 719,
+                                  nullptr, nullptr, nullptr, nullptr);
+        RunUntilIdle();
+        rec::ClearCalls();
+    }
+
+    static void RunUntilIdle()
+    {
+        MSG message = {};
+        while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+            DispatchMessageA(&message);
+        }
+    }
+
+    static int Count(CallKind kind)
+    {
+        int count = 0;
+        for (const Call& call : rec::Calls()) {
+            count += call.kind == kind ? 1 : 0;
+        }
+        return count;
+    }
+
+    static std::string LastTitle()
+    {
+        std::string title;
+        for (const Call& call : rec::Calls()) {
+            if (call.kind == CallKind::SetWindowText) {
+                title = call.text;
+            }
+        }
+        return title;
+    }
+
+    // The pixels of the last paint, in order, against the engine's trace
+    // with repeated neighbours left out.
+    static void ExpectLastPaintExact(int width, int height)
+    {
+        std::vector<curve::CurvePoint> set;
+        for (const Call& call : rec::Calls()) {
+            if (call.kind == CallKind::BeginPaint) {
+                set.clear();
+            } else if (call.kind == CallKind::SetPixel) {
+                ASSERT_EQ(call.value, curve::Settings.penColor);
+                set.push_back({static_cast<int>(call.a), static_cast<int>(call.b)});
+            }
+        }
+        std::vector<curve::CurvePoint> traced;
+        curve::TraceCurve(width, height, curve::Settings, [&traced](int x, int y) {
+            if (traced.empty() || traced.back().x != x || traced.back().y != y) {
+                traced.push_back({x, y});
+            }
+        });
+        std::vector<curve::CurvePoint> painted;
+        for (const curve::CurvePoint& point : set) {
+            if (painted.empty() || painted.back().x != point.x || painted.back().y != point.y) {
+                painted.push_back(point);
+            }
+        }
+        ASSERT_EQ(painted.size(), traced.size());
+        for (std::size_t i = 0; i < traced.size(); ++i) {
+            ASSERT_EQ(painted[i].x, traced[i].x) << i;
+            ASSERT_EQ(painted[i].y, traced[i].y) << i;
+        }
+    }
+
+    HWND window_ = nullptr;
+};
+
+TEST_F(ShellAbuseTest, TenThousandRandomKeysEndWhereTheEngineSays)
+{
+    std::mt19937 random(20261212);
+    const WPARAM pool[] = {VK_RIGHT, VK_LEFT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT,
+                           'S', 'X', 'D', 'C', 'F', 'V', 'G', 'B', '0', '5', '9', 'A', VK_TAB,
+                           VK_F1, VK_NUMPAD0 + 3, VK_SPACE, 'Z', VK_RETURN};
+    curve::CurveSettings model = curve::kInitialSettings;
+    int bound = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const WPARAM key = pool[random() % (sizeof pool / sizeof pool[0])];
+        bound += Apply(model, key) ? 1 : 0;
+        rec::PostMessage(window_, WM_KEYDOWN, key, 0);
+    }
+    RunUntilIdle();
+    EXPECT_EQ(curve::Settings.ringSize, model.ringSize);
+    EXPECT_EQ(curve::Settings.wheelSize, model.wheelSize);
+    EXPECT_EQ(curve::Settings.penPercent, model.penPercent);
+    EXPECT_EQ(curve::Settings.penColor, model.penColor);
+    EXPECT_EQ(Count(CallKind::InvalidateRect), bound);
+    EXPECT_EQ(Count(CallKind::BeginPaint), 1) << "one paint after the flood";
+    ExpectLastPaintExact(600, 600);
+    char status[32];
+    std::snprintf(status, sizeof status, "%d / %d   %d%%", model.ringSize,
+                  curve::EffectiveWheel(model), model.penPercent);
+    EXPECT_EQ(LastTitle(), kPrefix + status);
+
+    // Still answering afterwards.
+    rec::ClearCalls();
+    EXPECT_EQ(rec::SendMessage(window_, WM_KEYDOWN, 'A', 0), 0);
+    EXPECT_EQ(rec::SendMessage(window_, WM_PAINT, 0, 0), 0);
+    EXPECT_EQ(LastTitle(), kPrefix + status);
+}
+
+TEST_F(ShellAbuseTest, AResizeStormEndsInOneExactPaint)
+{
+    std::mt19937 random(7);
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < 200; ++i) {
+        switch (i % 5) {
+        case 0: width = 0; height = 0; break;
+        case 1: width = 1; height = 1; break;
+        default:
+            width = static_cast<int>(random() % 1200);
+            height = static_cast<int>(random() % 1200);
+        }
+        rec::ResizeClient(window_, width, height);
+    }
+    rec::ResizeClient(window_, 457, 803);
+    EXPECT_EQ(Count(CallKind::InvalidateRect), 201);
+    EXPECT_EQ(Count(CallKind::BeginPaint), 0);
+    RunUntilIdle();
+    EXPECT_EQ(Count(CallKind::BeginPaint), 1);
+    ExpectLastPaintExact(457, 803);
+    EXPECT_EQ(LastTitle(), kPrefix + "11 / 7   50%");
+}
+
+TEST_F(ShellAbuseTest, EveryVirtualKeyOnceActsOnlyWhenBound)
+{
+    curve::CurveSettings model = curve::kInitialSettings;
+    int bound = 0;
+    for (WPARAM key = 0; key < 256; ++key) {
+        if (key == VK_ESCAPE) {
+            continue;
+        }
+        bound += Apply(model, key) ? 1 : 0;
+        rec::PostMessage(window_, WM_KEYDOWN, key, 0);
+    }
+    RunUntilIdle();
+    EXPECT_EQ(bound, 26);
+    EXPECT_EQ(Count(CallKind::InvalidateRect), bound);
+    EXPECT_EQ(Count(CallKind::DestroyWindow), 0);
+    EXPECT_EQ(curve::Settings.ringSize, model.ringSize);
+    EXPECT_EQ(curve::Settings.wheelSize, model.wheelSize);
+    EXPECT_EQ(curve::Settings.penPercent, model.penPercent);
+    EXPECT_EQ(curve::Settings.penColor, model.penColor);
+    ExpectLastPaintExact(600, 600);
+}
+
+TEST_F(ShellAbuseTest, MinimiseAndRestoreRepaintExactly)
+{
+    rec::ResizeClient(window_, 0, 0);  // minimised: the client area is empty
+    RunUntilIdle();
+    EXPECT_EQ(Count(CallKind::SetPixel), 0);
+    EXPECT_EQ(LastTitle(), kPrefix + "11 / 7   50%");
+    rec::ClearCalls();
+    rec::ResizeClient(window_, 600, 600);
+    RunUntilIdle();
+    ExpectLastPaintExact(600, 600);
+}
+
+TEST_F(ShellAbuseTest, PaintingAllocatesNothing)
+{
+    curve::Settings = {50, 49, 100, 0x000000FF};
+    rec::SetRecording(false);
+    InvalidateRect(window_, nullptr, TRUE);
+    gAllocations = 0;
+    rec::SendMessage(window_, WM_PAINT, 0, 0);
+    const int allocations = gAllocations;
+    rec::SetRecording(true);
+    EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace

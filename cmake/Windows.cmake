@@ -29,3 +29,10 @@ add_executable(trace_digest tests/digest/trace_digest.cpp)
 target_link_libraries(trace_digest PRIVATE curve)
 target_compile_options(trace_digest PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
 target_link_options(trace_digest PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})
+
+# Latency driver: the shell's window procedure with timing around the paint.
+add_executable(latency bench/latency.cpp bench/probed_wndproc.cpp)
+target_link_libraries(latency PRIVATE curve)
+target_include_directories(latency PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(latency PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
+target_link_options(latency PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})

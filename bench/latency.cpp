@@ -1,0 +1,162 @@
+// Latency driver: opens the program's window with a 1000 x 1000 client and
+// measures, for a light and a heavy curve, the trace alone, the paint from
+// BeginPaint to EndPaint, and a key press until the title is set, as medians
+// over repeated repaints. Runs as a Windows program (under Wine or Windows)
+// and natively over winlite's X11 backend.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "curve/settings.h"
+#include "curve/trace.h"
+#include "shell/wndproc.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClientSide = 1000;
+constexpr int kRepaints = 31;
+constexpr int kWarmUps = 3;
+
+struct Probe {
+    Clock::time_point beginPaint;
+    Clock::time_point endPaint;
+    Clock::time_point titleSet;
+    int paints = 0;
+};
+
+Probe gProbe;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Row {
+    const char* name;
+    curve::CurveSettings settings;
+};
+
+void Measure(HWND window, const Row& row)
+{
+    curve::Settings = row.settings;
+    RECT client;
+    GetClientRect(window, &client);
+
+    std::vector<double> trace;
+    std::vector<double> paint;
+    std::vector<double> keyToTitle;
+    long points = 0;
+    for (int i = 0; i < kWarmUps + kRepaints; ++i) {
+        long sum = 0;
+        points = 0;
+        const Clock::time_point start = Clock::now();
+        curve::TraceCurve(client.right, client.bottom, curve::Settings, [&](int x, int y) {
+            sum += x ^ y;
+            ++points;
+        });
+        const Clock::time_point traced = Clock::now();
+        if (sum == -1) {
+            std::puts("");  // keeps the trace from being optimised away
+        }
+
+        // Two digit keys in turn: each repaints the same curve.
+        const WPARAM key = (i % 2 == 0) ? '1' : '2';
+        const int paintsBefore = gProbe.paints;
+        const Clock::time_point pressed = Clock::now();
+        CurveWndProc(window, WM_KEYDOWN, key, 0);
+        MSG message;
+        while (gProbe.paints == paintsBefore && GetMessageA(&message, nullptr, 0, 0) > 0) {
+            DispatchMessageA(&message);
+        }
+        if (i >= kWarmUps) {
+            trace.push_back(Milliseconds(start, traced));
+            paint.push_back(Milliseconds(gProbe.beginPaint, gProbe.endPaint));
+            keyToTitle.push_back(Milliseconds(pressed, gProbe.titleSet));
+        }
+    }
+    const double traceMs = Median(trace);
+    const double paintMs = Median(paint);
+    std::printf("%-22s %8ld %10.2f %10.2f %12.2f %10.2f\n", row.name, points, traceMs, paintMs,
+                Median(keyToTitle), paintMs / traceMs);
+}
+
+}  // namespace
+
+HDC ProbeBeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    gProbe.beginPaint = Clock::now();
+    return BeginPaint(window, paint);
+}
+
+BOOL ProbeEndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    const BOOL result = EndPaint(window, paint);
+    gProbe.endPaint = Clock::now();
+    return result;
+}
+
+BOOL ProbeSetWindowTextA(HWND window, LPCSTR text)
+{
+    const BOOL result = SetWindowTextA(window, text);
+    gProbe.titleSet = Clock::now();
+    ++gProbe.paints;
+    return result;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
+                   int /*showCommand*/)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = CurveWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kCurveClassName;
+    if (RegisterClassA(&windowClass) == 0) {
+        std::fprintf(stderr, "latency: cannot register the window class\n");
+        return 1;
+    }
+    RECT outer = {0, 0, kClientSide, kClientSide};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window = CreateWindowExA(0, kCurveClassName, "", WS_OVERLAPPEDWINDOW, 0, 0,
+                                  outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                  nullptr, instance, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "latency: cannot create the window\n");
+        return 2;
+    }
+    ShowWindow(window, SW_SHOWNORMAL);
+
+    // Let the first paint through before measuring.
+    MSG message;
+    while (gProbe.paints == 0 && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageA(&message);
+    }
+    RECT client;
+    GetClientRect(window, &client);
+    std::printf("client %ld x %ld, medians of %d repaints, times in ms\n",
+                static_cast<long>(client.right), static_cast<long>(client.bottom), kRepaints);
+    std::printf("%-22s %8s %10s %10s %12s %10s\n", "settings", "points", "trace", "paint",
+                "key-to-title", "paint/trace");
+    const Row rows[] = {
+        {"light (11, 7, 50)", {11, 7, 50, 0x00965AF0}},
+        {"heavy (50, 49, 100)", {50, 49, 100, 0x00965AF0}},
+    };
+    for (const Row& row : rows) {
+        Measure(window, row);
+    }
+    std::fflush(stdout);
+    DestroyWindow(window);
+    return 0;
+}

@@ -43,8 +43,18 @@ void OnPaint(HWND window)
 
     const curve::CurveSettings& settings = curve::Settings;
     const COLORREF color = settings.penColor;
-    const int shownWheel = curve::TraceCurve(client.right, client.bottom, settings,
-                                             [dc, color](int x, int y) { SetPixel(dc, x, y, color); });
+    // Successive points often fall on the same pixel; setting it again to the
+    // colour it was just given changes nothing, so only the first is set.
+    int lastX = -1;  // traced points are never negative
+    int lastY = -1;
+    const int shownWheel = curve::TraceCurve(
+        client.right, client.bottom, settings, [dc, color, &lastX, &lastY](int x, int y) {
+            if (x != lastX || y != lastY) {
+                SetPixel(dc, x, y, color);
+                lastX = x;
+                lastY = y;
+            }
+        });
     EndPaint(window, &paint);
 
     curve::FormatStatus(settings.ringSize, shownWheel, settings.penPercent);

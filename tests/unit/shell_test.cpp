@@ -162,13 +162,19 @@ TEST_F(ShellTest, EscapeDestroysWithoutInvalidatingAndPostsQuitZero)
     EXPECT_EQ(rec::Calls()[1].a, 0);
 }
 
-TEST_F(ShellTest, PaintSetsEveryTracedPointInOrderThenTheTitle)
+TEST_F(ShellTest, PaintSetsEachTracedPixelInOrderSkippingRepeatsThenTheTitle)
 {
     HWND window = OpenWindow(600, 500);
     curve::Settings = {14, 7, 50, 0x000000FF};
-    std::vector<curve::CurvePoint> traced;
-    curve::TraceCurve(600, 500, curve::Settings,
-                      [&traced](int x, int y) { traced.push_back({x, y}); });
+    long points = 0;
+    std::vector<curve::CurvePoint> traced;  // without a point equal to the one before
+    curve::TraceCurve(600, 500, curve::Settings, [&](int x, int y) {
+        ++points;
+        if (traced.empty() || traced.back().x != x || traced.back().y != y) {
+            traced.push_back({x, y});
+        }
+    });
+    ASSERT_LT(static_cast<long>(traced.size()), points) << "the trace repeats pixels";
 
     for (int round = 0; round < 2; ++round) {  // every paint, also with nothing changed
         rec::ClearCalls();

@@ -7,7 +7,7 @@ namespace {
 
 void TraceWith(benchmark::State& state, curve::CurveSettings settings)
 {
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         long sum = 0;
         curve::TraceCurve(1000, 1000, settings, [&sum](int x, int y) { sum += x + y; });
         benchmark::DoNotOptimize(sum);

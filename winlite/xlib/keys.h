@@ -1,0 +1,28 @@
+// Keyboard translation for the Xlib backend: X key symbols to the platform's
+// virtual-key codes, which the window procedure receives with WM_KEYDOWN.
+#pragma once
+
+#include <windows.h>
+
+#include <X11/X.h>
+
+namespace winlite::x11 {
+
+// The symbols of one pressed key that the translation looks at.
+struct KeySymbols {
+    // Without modifiers (group 1, level 1): letters and main-row digits give
+    // the same code with Shift or Caps Lock.
+    KeySym plain;
+    // With Shift alone (level 2): layouts that put punctuation on the
+    // main-row keys keep their digits there.
+    KeySym shifted;
+    // After the modifiers of the event, which only the keypad consults: with
+    // Num Lock on its digit keys are VK_NUMPAD0 to VK_NUMPAD9, with Num Lock
+    // off they are the arrows and paging keys.
+    KeySym modified;
+};
+
+// The virtual-key code of a pressed key, or 0 for a key that has none.
+WPARAM VirtualKeyFor(const KeySymbols& symbols);
+
+}  // namespace winlite::x11

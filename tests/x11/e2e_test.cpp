@@ -1,0 +1,486 @@
+// End-to-end tests of the native program on a private X server: what a user
+// sees (window place and size, title, every pixel of the client area) after
+// start-up, keys, resizing, exposure and closing, compared with what the curve
+// engine computes for the same settings and client size.
+// Google Test before Xlib: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "curve/settings.h"
+#include "curve/trace.h"
+#include "res/icon_picture.h"
+#include "session.h"
+
+namespace {
+
+using curve::CurveSettings;
+using x11test::Picture;
+using x11test::Process;
+using x11test::ServerOptions;
+using x11test::XServer;
+
+constexpr int kCaptionHeight = 19;  // the backend's SM_CYCAPTION
+constexpr int kFrameWidth = 4;      // the classic frame taken off each side
+constexpr int kWindowLeft = 80;
+constexpr int kWindowTop = 0;
+constexpr const char* kInitialTitle = "Wy\xc5\x99" "eno  -   11 / 7   50%";
+
+// Xvfb with the program running on it and its main window found.
+struct Running {
+    explicit Running(const ServerOptions& options = {})
+        : server(options), program({WYRENO_PATH}, server.name()),
+          window(x11test::FindProgramWindow(server.display()))
+    {
+        if (window == None) {
+            throw std::runtime_error("the program's window did not appear");
+        }
+    }
+
+    Display* display() const { return server.display(); }
+
+    XServer server;
+    Process program;
+    Window window;
+};
+
+// The UTF-8 title the program should show for these settings and client size.
+std::string ExpectedTitle(const CurveSettings& settings, int width, int height)
+{
+    const int shownWheel = curve::TraceCurve(width, height, settings, [](int, int) {});
+    curve::FormatStatus(settings.ringSize, shownWheel, settings.penPercent);
+    return std::string("Wy\xc5\x99" "eno  -   ") +
+           (curve::TitleText + curve::kTitlePrefixLength);
+}
+
+// Waits until both title properties hold the expected text.
+testing::AssertionResult ShowsTitle(const Running& run, const std::string& expected)
+{
+    std::string netName;
+    std::string name;
+    const bool shown = x11test::WaitUntil([&] {
+        netName = x11test::ReadProperty(run.display(), run.window, "_NET_WM_NAME");
+        name = x11test::ReadProperty(run.display(), run.window, "WM_NAME");
+        return netName == expected && name == expected;
+    });
+    if (shown) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "title \"" << netName << "\" / WM_NAME \"" << name
+                                       << "\", expected \"" << expected << "\"";
+}
+
+std::uint32_t Rgb(curve::Color color)
+{
+    return ((color & 0xFFU) << 16) | (color & 0xFF00U) | ((color >> 16) & 0xFFU);
+}
+
+// The differences between a picture and the curve the engine traces for its
+// size: pen-coloured pixels exactly at the traced points, black elsewhere.
+std::string CompareWithCurve(const Picture& picture, const CurveSettings& settings)
+{
+    if (picture.pixels.empty()) {
+        return "no picture of the window";
+    }
+    const auto width = static_cast<std::size_t>(picture.width);
+    std::vector<std::uint32_t> expected(picture.pixels.size(), 0);
+    // A point may fall one past the client area (x or y equal to twice the
+    // radius); drawing clips it there.
+    curve::TraceCurve(picture.width, picture.height, settings, [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
+            expected[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
+                Rgb(settings.penColor);
+        }
+    });
+    std::ostringstream report;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (picture.pixels[i] != expected[i]) {
+            if (++wrong <= 5) {
+                report << std::hex << " (" << std::dec << i % width << "," << i / width
+                       << "): 0x" << std::hex << picture.pixels[i] << " not 0x" << expected[i];
+            }
+        }
+    }
+    if (wrong == 0) {
+        return "";
+    }
+    std::ostringstream summary;
+    summary << wrong << " wrong pixels in " << picture.width << "x" << picture.height << ":"
+            << report.str();
+    return summary.str();
+}
+
+// Waits until the client area shows exactly the engine's curve. A paint may be
+// under way when a picture is taken, so a mismatch is looked at again.
+testing::AssertionResult ShowsCurve(const Running& run, const CurveSettings& settings)
+{
+    std::string difference;
+    const bool shown = x11test::WaitUntil([&] {
+        difference = CompareWithCurve(x11test::TakePicture(run.display(), run.window), settings);
+        return difference.empty();
+    });
+    return shown ? testing::AssertionSuccess() : testing::AssertionFailure() << difference;
+}
+
+// Title first (it is set after the curve is drawn), then the pixels.
+void ExpectShows(const Running& run, const CurveSettings& settings)
+{
+    const x11test::Geometry client = x11test::GeometryOf(run.display(), run.window);
+    EXPECT_TRUE(ShowsTitle(run, ExpectedTitle(settings, client.width, client.height)));
+    EXPECT_TRUE(ShowsCurve(run, settings));
+}
+
+// ---- Start-up ---------------------------------------------------------------
+
+struct StartCase {
+    const char* label;
+    ServerOptions server;
+    int clientSide;  // work-area height - caption - frame, as on the platform
+};
+
+TEST(StartUp, PlacesTheWindowAndDrawsTheCurve)
+{
+    const StartCase cases[] = {
+        {"screen without a window manager", {640, 480, {}, -1},
+         480 - kCaptionHeight - 2 * kFrameWidth},
+        {"work area of a window manager", {800, 600, {0, 0, 800, 500}, -1},
+         500 - kCaptionHeight - 2 * kFrameWidth},
+        {"work area of the current desktop",
+         {1024, 768, {0, 0, 1024, 768, 0, 30, 1024, 700}, 1},
+         700 - kCaptionHeight - 2 * kFrameWidth},
+    };
+    for (const StartCase& start : cases) {
+        SCOPED_TRACE(start.label);
+        Running run(start.server);
+        const CurveSettings settings = curve::kInitialSettings;
+        EXPECT_TRUE(ShowsTitle(run, kInitialTitle));
+        const x11test::Geometry geometry = x11test::GeometryOf(run.display(), run.window);
+        EXPECT_EQ(geometry.x, kWindowLeft);
+        EXPECT_EQ(geometry.y, kWindowTop);
+        EXPECT_EQ(geometry.width, start.clientSide);
+        EXPECT_EQ(geometry.height, start.clientSide);
+        EXPECT_TRUE(ShowsCurve(run, settings));
+    }
+}
+
+TEST(StartUp, DescribesTheWindowToWindowManagers)
+{
+    Running run;
+    Display* display = run.display();
+    // Once the first paint has set the title, every property set before it is there.
+    ASSERT_TRUE(ShowsTitle(run, kInitialTitle));
+
+    XClassHint hint = {};
+    ASSERT_NE(XGetClassHint(display, run.window, &hint), 0);
+    EXPECT_STREQ(hint.res_class, "WyrenoWndCls");
+    EXPECT_STREQ(hint.res_name, "wyreno");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    const std::vector<long> protocols = x11test::ReadLongs(display, run.window, "WM_PROTOCOLS");
+    const long deleteWindow = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    EXPECT_NE(std::find(protocols.begin(), protocols.end(), deleteWindow), protocols.end());
+
+    EXPECT_EQ(x11test::ReadLongs(display, run.window, "_NET_WM_PID"),
+              std::vector<long>{run.program.pid()});
+
+    XSizeHints size = {};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(display, run.window, &size, &supplied), 0);
+    EXPECT_EQ(size.flags & (USPosition | PPosition), USPosition | PPosition);
+    EXPECT_EQ(size.x, kWindowLeft);
+    EXPECT_EQ(size.y, kWindowTop);
+
+    // The icon: 32 x 32 ARGB, transparent where the picture has no colour.
+    const std::vector<long> icon = x11test::ReadLongs(display, run.window, "_NET_WM_ICON");
+    ASSERT_EQ(icon.size(), 2U + icon::kSide * icon::kSide);
+    EXPECT_EQ(icon[0], icon::kSide);
+    EXPECT_EQ(icon[1], icon::kSide);
+    int wrong = 0;
+    for (int y = 0; y < icon::kSide; ++y) {
+        for (int x = 0; x < icon::kSide; ++x) {
+            const int index = icon::PixelAt(x, y);
+            const unsigned long expected =
+                index == icon::kTransparent ? 0UL : 0xFF000000UL | icon::kPalette[index];
+            const auto actual = static_cast<unsigned long>(icon[2 + y * icon::kSide + x]) &
+                                0xFFFFFFFFUL;
+            wrong += actual != expected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "icon pixels that differ from the program's picture";
+}
+
+// ---- Keys -------------------------------------------------------------------
+
+using Operation = void (*)(CurveSettings&);
+
+constexpr unsigned kNumLock = 1U << 16;  // stands for the server's Num Lock modifier
+constexpr int kNoDigit = -1;
+
+struct KeyStep {
+    const char* label;
+    KeySym key;
+    unsigned modifiers;
+    Operation operation;  // null: the key changes no setting
+    int digit;            // a colour the key selects, or kNoDigit
+};
+
+void Apply(const KeyStep& step, CurveSettings& settings)
+{
+    if (step.operation != nullptr) {
+        step.operation(settings);
+    }
+    if (step.digit != kNoDigit) {
+        curve::SelectColor(settings, step.digit);
+    }
+}
+
+unsigned ModifierState(const Running& run, unsigned modifiers)
+{
+    if ((modifiers & kNumLock) == 0) {
+        return modifiers;
+    }
+    return (modifiers & ~kNumLock) | x11test::NumLockMask(run.display());
+}
+
+// Presses the keys one at a time and checks title and picture after each.
+void CheckKeySteps(const std::vector<KeyStep>& steps)
+{
+    Running run;
+    CurveSettings expected = curve::kInitialSettings;
+    ExpectShows(run, expected);
+    for (const KeyStep& step : steps) {
+        SCOPED_TRACE(step.label);
+        x11test::SendKey(run.display(), run.window, step.key, ModifierState(run, step.modifiers));
+        Apply(step, expected);
+        ExpectShows(run, expected);
+        if (testing::Test::HasFailure()) {
+            return;  // later steps would only repeat the difference
+        }
+    }
+}
+
+TEST(Keys, StepTheSettingsAsTheEngineDoes)
+{
+    CheckKeySteps({
+        // The bound keys, each pair an arrow or paging key and a letter.
+        {"Right", XK_Right, 0, curve::IncreaseRing, kNoDigit},
+        {"S", XK_s, 0, curve::IncreaseRing, kNoDigit},
+        {"Left", XK_Left, 0, curve::DecreaseRing, kNoDigit},
+        {"X", XK_x, 0, curve::DecreaseRing, kNoDigit},
+        {"Up", XK_Up, 0, curve::IncreaseWheel, kNoDigit},
+        {"D", XK_d, 0, curve::IncreaseWheel, kNoDigit},
+        {"Down", XK_Down, 0, curve::DecreaseWheel, kNoDigit},
+        {"C", XK_c, 0, curve::DecreaseWheel, kNoDigit},
+        {"Home", XK_Home, 0, curve::IncreasePenCoarse, kNoDigit},
+        {"F", XK_f, 0, curve::IncreasePenCoarse, kNoDigit},
+        {"End", XK_End, 0, curve::DecreasePenCoarse, kNoDigit},
+        {"V", XK_v, 0, curve::DecreasePenCoarse, kNoDigit},
+        {"Page Up", XK_Prior, 0, curve::IncreasePenFine, kNoDigit},
+        {"G", XK_g, 0, curve::IncreasePenFine, kNoDigit},
+        {"Page Down", XK_Next, 0, curve::DecreasePenFine, kNoDigit},
+        {"B", XK_b, 0, curve::DecreasePenFine, kNoDigit},
+        // Letters are the same key with Shift, Caps Lock or Control.
+        {"Shift+S", XK_s, ShiftMask, curve::IncreaseRing, kNoDigit},
+        {"Caps Lock X", XK_x, LockMask, curve::DecreaseRing, kNoDigit},
+        {"Shift+Caps Lock D", XK_d, ShiftMask | LockMask, curve::IncreaseWheel, kNoDigit},
+        {"Control+F", XK_f, ControlMask, curve::IncreasePenCoarse, kNoDigit},
+        // The keypad without Num Lock is arrows and paging keys.
+        {"keypad Right", XK_KP_Right, 0, curve::IncreaseRing, kNoDigit},
+        {"keypad Left", XK_KP_Left, 0, curve::DecreaseRing, kNoDigit},
+        {"keypad Up", XK_KP_Up, 0, curve::IncreaseWheel, kNoDigit},
+        {"keypad Down", XK_KP_Down, 0, curve::DecreaseWheel, kNoDigit},
+        {"keypad Home", XK_KP_Home, 0, curve::IncreasePenCoarse, kNoDigit},
+        {"keypad End", XK_KP_End, 0, curve::DecreasePenCoarse, kNoDigit},
+        {"keypad Page Up", XK_KP_Prior, 0, curve::IncreasePenFine, kNoDigit},
+        {"keypad Page Down", XK_KP_Next, 0, curve::DecreasePenFine, kNoDigit},
+        // Keys without a command change nothing; the next bound key shows it.
+        {"A", XK_a, 0, nullptr, kNoDigit},
+        {"Q", XK_q, 0, nullptr, kNoDigit},
+        {"F1", XK_F1, 0, nullptr, kNoDigit},
+        {"Tab", XK_Tab, 0, nullptr, kNoDigit},
+        {"Space", XK_space, 0, nullptr, kNoDigit},
+        {"Return", XK_Return, 0, nullptr, kNoDigit},
+        {"keypad 6 with Num Lock", XK_KP_6, kNumLock, nullptr, kNoDigit},
+        {"keypad +", XK_KP_Add, 0, nullptr, kNoDigit},
+        {"Alt+S, a system key", XK_s, Mod1Mask, nullptr, kNoDigit},
+        {"S after them", XK_s, 0, curve::IncreaseRing, kNoDigit},
+    });
+}
+
+TEST(Keys, MainRowDigitsChooseTheColour)
+{
+    CheckKeySteps({
+        {"1", XK_1, 0, nullptr, 1},
+        {"Shift+2", XK_2, ShiftMask, nullptr, 2},
+        // Keypad digits are keys of their own and select nothing.
+        {"keypad 3 with Num Lock", XK_KP_3, kNumLock, nullptr, kNoDigit},
+        {"S repaints in the same colour", XK_s, 0, curve::IncreaseRing, kNoDigit},
+        {"0", XK_0, 0, nullptr, 0},
+        {"9 with Caps Lock", XK_9, LockMask, nullptr, 9},
+    });
+}
+
+TEST(Keys, AFloodIsHandledKeyByKey)
+{
+    struct Burst {
+        KeySym key;
+        Operation operation;
+        int count;
+        bool held;  // auto-repeat: presses without releases in between
+    };
+    const Burst bursts[] = {
+        {XK_Right, curve::IncreaseRing, 45, false},  // past the largest ring
+        {XK_Left, curve::DecreaseRing, 3, false},
+        {XK_Up, curve::IncreaseWheel, 9, false},
+        {XK_Home, curve::IncreasePenCoarse, 7, false},  // past the largest pen
+        {XK_Next, curve::DecreasePenFine, 15, false},
+        {XK_c, curve::DecreaseWheel, 4, true},
+        {XK_v, curve::DecreasePenCoarse, 12, true},  // down to the smallest coarse pen
+        {XK_g, curve::IncreasePenFine, 2, false},
+    };
+    Running run;
+    CurveSettings expected = curve::kInitialSettings;
+    ExpectShows(run, expected);
+    for (const Burst& burst : bursts) {
+        for (int i = 0; i < burst.count; ++i) {
+            x11test::SendKey(run.display(), run.window, burst.key, 0, !burst.held);
+            burst.operation(expected);
+        }
+        if (burst.held) {
+            x11test::SendKey(run.display(), run.window, burst.key, 0, true);
+            burst.operation(expected);
+        }
+    }
+    ExpectShows(run, expected);
+}
+
+// Real key events from the server's keyboard (XTEST through xdotool), with the
+// server's own modifier state and key releases.
+TEST(Keys, ArriveFromTheKeyboard)
+{
+    Running run;
+    CurveSettings expected = curve::kInitialSettings;
+    ExpectShows(run, expected);
+    XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
+    XSync(run.display(), False);
+
+    Process typing({"xdotool", "key", "--delay", "1", "Right", "d", "KP_Right", "shift+f", "3"},
+                   run.server.name());
+    ASSERT_EQ(typing.WaitForExit(), 0) << "xdotool failed";
+    curve::IncreaseRing(expected);
+    curve::IncreaseWheel(expected);
+    curve::IncreaseRing(expected);
+    curve::IncreasePenCoarse(expected);
+    curve::SelectColor(expected, 3);
+    ExpectShows(run, expected);
+}
+
+// ---- Resizing and exposure --------------------------------------------------
+
+TEST(Resize, RedrawsForEachClientSize)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    // Ring 14 with wheel 7 traces with the effective wheel 5, and the title
+    // shows the stored 7 when the client is too small to draw in.
+    const Size sizes[] = {{300, 200}, {19, 300}, {20, 20}, {500, 19}, {401, 433}};
+    Running run;
+    CurveSettings expected = curve::kInitialSettings;
+    ExpectShows(run, expected);
+    for (int i = 0; i < 3; ++i) {
+        x11test::SendKey(run.display(), run.window, XK_Right, 0);
+        curve::IncreaseRing(expected);
+    }
+    ExpectShows(run, expected);
+
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        XResizeWindow(run.display(), run.window, static_cast<unsigned>(size.width),
+                      static_cast<unsigned>(size.height));
+        XFlush(run.display());
+        EXPECT_TRUE(ShowsTitle(run, ExpectedTitle(expected, size.width, size.height)));
+        EXPECT_TRUE(ShowsCurve(run, expected));
+    }
+}
+
+TEST(Exposure, RepaintsTheUncoveredArea)
+{
+    Running run;
+    const CurveSettings expected = curve::kInitialSettings;
+    ExpectShows(run, expected);
+
+    // A white window over the middle of the client area, as a menu or another
+    // program's window would lie there, then taken away again.
+    Display* display = run.display();
+    XSetWindowAttributes attributes = {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(
+        display, DefaultRootWindow(display), kWindowLeft + 100, kWindowTop + 120, 200, 150, 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+        &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+
+    EXPECT_TRUE(ShowsCurve(run, expected));
+}
+
+// ---- Ending -----------------------------------------------------------------
+
+TEST(Exit, EndsWithCodeZero)
+{
+    enum class Ending { EscapeSent, EscapeTyped, WindowManagerClose };
+    const struct {
+        const char* label;
+        Ending ending;
+    } cases[] = {
+        {"Escape sent to the window", Ending::EscapeSent},
+        {"Escape typed on the keyboard", Ending::EscapeTyped},
+        {"the window manager's close", Ending::WindowManagerClose},
+    };
+    for (const auto& exit : cases) {
+        SCOPED_TRACE(exit.label);
+        Running run;
+        ExpectShows(run, curve::kInitialSettings);
+        switch (exit.ending) {
+        case Ending::EscapeSent:
+            x11test::SendKey(run.display(), run.window, XK_Escape, 0);
+            break;
+        case Ending::EscapeTyped: {
+            XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
+            XSync(run.display(), False);
+            Process typing({"xdotool", "key", "Escape"}, run.server.name());
+            EXPECT_EQ(typing.WaitForExit(), 0) << "xdotool failed";
+            break;
+        }
+        case Ending::WindowManagerClose:
+            x11test::SendDeleteWindow(run.display(), run.window);
+            break;
+        }
+        EXPECT_EQ(run.program.WaitForExit(), 0);
+    }
+}
+
+TEST(Exit, WithoutADisplayFailsWithAMessage)
+{
+    Process program({WYRENO_PATH}, "", true);
+    EXPECT_GT(program.WaitForExit(), 0);
+    EXPECT_NE(program.errorOutput().find("display"), std::string::npos);
+}
+
+}  // namespace

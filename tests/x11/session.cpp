@@ -1,0 +1,390 @@
+#include "session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace x11test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kPollInterval{5};
+
+// Requests on windows that have just gone away fail harmlessly; Xlib's
+// default handler would end the test instead.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/)
+{
+    return 0;
+}
+
+void Require(bool condition, const std::string& what)
+{
+    if (!condition) {
+        throw std::runtime_error(what);
+    }
+}
+
+void RedirectToNull(int fd)
+{
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, fd);
+        close(null);
+    }
+}
+
+// Reads Xvfb's display number from the pipe it was given with -displayfd.
+std::string ReadDisplayNumber(int fd)
+{
+    std::string number;
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+        pollfd waiting = {fd, POLLIN, 0};
+        if (poll(&waiting, 1, static_cast<int>(kPollInterval.count() * 20)) <= 0) {
+            continue;
+        }
+        char c = 0;
+        if (read(fd, &c, 1) != 1) {
+            break;  // the server ended without a display
+        }
+        if (c == '\n') {
+            return number;
+        }
+        number += c;
+    }
+    return "";
+}
+
+void SetRootCardinals(Display* display, const char* property, const long* values, int count)
+{
+    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values), count);
+}
+
+}  // namespace
+
+// ---- XServer ----------------------------------------------------------------
+
+XServer::XServer(const ServerOptions& options)
+{
+    int fds[2];
+    Require(pipe(fds) == 0, "pipe failed");
+    char geometry[64];
+    std::snprintf(geometry, sizeof geometry, "%dx%dx24", options.width, options.height);
+    char fdText[16];
+    std::snprintf(fdText, sizeof fdText, "%d", fds[1]);
+
+    pid_ = fork();
+    Require(pid_ >= 0, "fork failed");
+    if (pid_ == 0) {
+        close(fds[0]);
+        RedirectToNull(STDOUT_FILENO);
+        RedirectToNull(STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", fdText, "-screen", "0", geometry, "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const std::string number = ReadDisplayNumber(fds[0]);
+    close(fds[0]);
+    Require(!number.empty(), "Xvfb did not report a display");
+    name_ = ":" + number;
+
+    XSetErrorHandler(IgnoreError);
+    display_ = XOpenDisplay(name_.c_str());
+    Require(display_ != nullptr, "cannot connect to Xvfb on " + name_);
+
+    if (!options.workArea.empty()) {
+        SetRootCardinals(display_, "_NET_WORKAREA", options.workArea.data(),
+                         static_cast<int>(options.workArea.size()));
+    }
+    if (options.currentDesktop >= 0) {
+        SetRootCardinals(display_, "_NET_CURRENT_DESKTOP", &options.currentDesktop, 1);
+    }
+    XSync(display_, False);
+}
+
+XServer::~XServer()
+{
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+// ---- Process ----------------------------------------------------------------
+
+Process::Process(const std::vector<std::string>& command, const std::string& display,
+                 bool captureErrors)
+{
+    Require(!command.empty(), "no command to run");
+    std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
+    for (const std::string& argument : command) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    if (captureErrors) {
+        Require(pipe(fds) == 0, "pipe failed");
+    }
+    pid_ = fork();
+    Require(pid_ >= 0, "fork failed");
+    if (pid_ == 0) {
+        if (captureErrors) {
+            close(fds[0]);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[1]);
+        }
+        if (display.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+        execvp(arguments[0], arguments.data());
+        _exit(127);
+    }
+    if (captureErrors) {
+        close(fds[1]);
+        errorPipe_ = fds[0];
+    }
+}
+
+Process::~Process()
+{
+    if (!reaped_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (errorPipe_ >= 0) {
+        close(errorPipe_);
+    }
+}
+
+int Process::WaitForExit(std::chrono::milliseconds timeout)
+{
+    int status = 0;
+    const bool ended = WaitUntil(
+        [this, &status] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
+    if (!ended) {
+        return -1;
+    }
+    reaped_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Process::errorOutput()
+{
+    std::string text;
+    char buffer[256];
+    ssize_t count = 0;
+    while (reaped_ && errorPipe_ >= 0 && (count = read(errorPipe_, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    return text;
+}
+
+// ---- Looking at windows -----------------------------------------------------
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+Window FindProgramWindow(Display* display)
+{
+    Window found = None;
+    WaitUntil([display, &found] {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) ==
+            0) {
+            return false;
+        }
+        for (unsigned i = 0; i < count && found == None; ++i) {
+            XClassHint hint = {};
+            if (XGetClassHint(display, children[i], &hint) != 0) {
+                if (hint.res_class != nullptr && std::strcmp(hint.res_class, "WyrenoWndCls") == 0) {
+                    found = children[i];
+                }
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        return found != None;
+    });
+    return found;
+}
+
+namespace {
+
+struct RawProperty {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char* data = nullptr;
+};
+
+RawProperty Read(Display* display, Window window, const char* property)
+{
+    RawProperty raw;
+    unsigned long remaining = 0;
+    const long maxLongs = 1 << 16;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, maxLongs,
+                           False, AnyPropertyType, &raw.type, &raw.format, &raw.count,
+                           &remaining, &raw.data) != Success) {
+        raw = RawProperty{};
+    }
+    return raw;
+}
+
+}  // namespace
+
+std::string ReadProperty(Display* display, Window window, const char* property)
+{
+    RawProperty raw = Read(display, window, property);
+    std::string text;
+    if (raw.data != nullptr) {
+        if (raw.format == 8) {
+            text.assign(reinterpret_cast<const char*>(raw.data), raw.count);
+        }
+        XFree(raw.data);
+    }
+    return text;
+}
+
+std::vector<long> ReadLongs(Display* display, Window window, const char* property)
+{
+    RawProperty raw = Read(display, window, property);
+    std::vector<long> values;
+    if (raw.data != nullptr) {
+        if (raw.format == 32) {
+            const long* longs = reinterpret_cast<const long*>(raw.data);
+            values.assign(longs, longs + raw.count);
+        }
+        XFree(raw.data);
+    }
+    return values;
+}
+
+Geometry GeometryOf(Display* display, Window window)
+{
+    XWindowAttributes attributes = {};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return Geometry{0, 0, 0, 0};
+    }
+    return Geometry{attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+Picture TakePicture(Display* display, Window window)
+{
+    Picture picture;
+    const Geometry geometry = GeometryOf(display, window);
+    if (geometry.width <= 0 || geometry.height <= 0) {
+        return picture;
+    }
+    XImage* image =
+        XGetImage(display, window, 0, 0, static_cast<unsigned>(geometry.width),
+                  static_cast<unsigned>(geometry.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return picture;
+    }
+    // Xvfb's 24-bit screens are TrueColor with red, green, blue from the top byte down.
+    picture.width = geometry.width;
+    picture.height = geometry.height;
+    picture.pixels.resize(static_cast<std::size_t>(geometry.width) *
+                          static_cast<std::size_t>(geometry.height));
+    for (int y = 0; y < geometry.height; ++y) {
+        for (int x = 0; x < geometry.width; ++x) {
+            picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(geometry.width) +
+                           static_cast<std::size_t>(x)] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFFUL);
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+unsigned NumLockMask(Display* display)
+{
+    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+    XModifierKeymap* map = XGetModifierMapping(display);
+    unsigned mask = 0;
+    for (int modifier = 0; modifier < 8 && mask == 0; ++modifier) {
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            if (numLock != 0 && map->modifiermap[modifier * map->max_keypermod + i] == numLock) {
+                mask = 1U << modifier;
+            }
+        }
+    }
+    XFreeModifiermap(map);
+    return mask;
+}
+
+void SendKey(Display* display, Window window, KeySym symbol, unsigned state, bool release)
+{
+    XEvent event = {};
+    XKeyEvent& key = event.xkey;
+    key.type = KeyPress;
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.subwindow = None;
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.state = state;
+    key.keycode = XKeysymToKeycode(display, symbol);
+    Require(key.keycode != 0, "no key code for a key symbol");
+    XSendEvent(display, window, True, KeyPressMask, &event);
+    if (release) {
+        key.type = KeyRelease;
+        XSendEvent(display, window, True, KeyReleaseMask, &event);
+    }
+    XFlush(display);
+}
+
+void SendDeleteWindow(Display* display, Window window)
+{
+    XEvent event = {};
+    XClientMessageEvent& message = event.xclient;
+    message.type = ClientMessage;
+    message.window = window;
+    message.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    message.format = 32;
+    message.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    message.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+}  // namespace x11test

@@ -1,0 +1,111 @@
+// A private X server with the program running on it, and the Xlib calls the
+// end-to-end tests use to look at its window and to act like a user or a
+// window manager would.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace x11test {
+
+constexpr std::chrono::milliseconds kPatience{10000};
+
+struct ServerOptions {
+    int width = 640;
+    int height = 480;
+    // _NET_WORKAREA (x, y, width, height per desktop) and _NET_CURRENT_DESKTOP
+    // as a window manager would publish them; nothing is set when empty.
+    std::vector<long> workArea;
+    long currentDesktop = -1;
+};
+
+// Xvfb on a display number of its own choosing, so that tests can run side
+// by side, with one connection of the test's own.
+class XServer {
+public:
+    explicit XServer(const ServerOptions& options);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    Display* display_ = nullptr;
+    std::string name_;
+};
+
+// A child process; killed when still running at destruction.
+class Process {
+public:
+    // Runs command (the program, found on PATH, and its arguments) with
+    // DISPLAY set to display, or unset when display is empty. With
+    // captureErrors its standard error goes to a pipe for errorOutput().
+    Process(const std::vector<std::string>& command, const std::string& display,
+            bool captureErrors = false);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit code once the process has ended by itself, or -1 when it was
+    // still running after the timeout or ended by a signal.
+    int WaitForExit(std::chrono::milliseconds timeout = kPatience);
+    // What the process wrote to standard error; empty until it has ended.
+    std::string errorOutput();
+
+private:
+    pid_t pid_ = -1;
+    int errorPipe_ = -1;
+    bool reaped_ = false;
+};
+
+// Polls condition until it holds or the timeout passes; true when it held.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = kPatience);
+
+// The program's main window: the top-level window whose WM_CLASS class is
+// "WyrenoWndCls", or None when it does not appear in time.
+Window FindProgramWindow(Display* display);
+
+// A property's bytes whatever its type; empty when it is not there.
+std::string ReadProperty(Display* display, Window window, const char* property);
+// A property of 32-bit items (CARDINAL, ATOM, WM_SIZE_HINTS) as longs.
+std::vector<long> ReadLongs(Display* display, Window window, const char* property);
+
+struct Geometry {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+Geometry GeometryOf(Display* display, Window window);
+
+// The client area's pixels, row by row, as 0xRRGGBB.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+Picture TakePicture(Display* display, Window window);
+
+// The modifier mask that Num Lock sets on this server.
+unsigned NumLockMask(Display* display);
+
+// Sends a key press (and, unless told otherwise, its release) straight to the
+// window, with the given modifier state.
+void SendKey(Display* display, Window window, KeySym symbol, unsigned state,
+             bool release = true);
+
+// The window manager's close button: WM_PROTOCOLS with WM_DELETE_WINDOW.
+void SendDeleteWindow(Display* display, Window window);
+
+}  // namespace x11test

@@ -176,6 +176,8 @@ HDC WINAPI BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint);
 BOOL WINAPI GetClientRect(HWND window, RECT* rect);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+// Grows a client rectangle to the whole window's (used by the latency driver).
+BOOL WINAPI AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 
 // Graphics device interface.
 HGDIOBJ WINAPI GetStockObject(int object);

@@ -609,6 +609,16 @@ int WINAPI GetSystemMetrics(int index)
     }
 }
 
+BOOL WINAPI AdjustWindowRect(RECT* rect, DWORD /*style*/, BOOL /*menu*/)
+{
+    // The frame and caption that CreateWindowExA takes off again.
+    rect->left -= kFrameWidth;
+    rect->right += kFrameWidth;
+    rect->top -= kFrameWidth + kCaptionHeight;
+    rect->bottom += kFrameWidth;
+    return TRUE;
+}
+
 HICON WINAPI LoadIconA(HINSTANCE /*instance*/, LPCSTR /*name*/)
 {
     return HandleTo<HICON>(&kProgramIcon);

@@ -1,0 +1,90 @@
+# shellcheck shell=bash
+# Wine on a private X server, for the Wine tests and for scripts/run.
+# Source this file, then:
+#   wyreno_wine_env BUILD_DIR   use the prefix BUILD_DIR/wineprefix
+#   wyreno_start_xvfb           start a private Xvfb and export its DISPLAY
+#   wyreno_prepare_prefix       create the prefix when it is missing
+#   wyreno_stop_wine            stop every Wine process of the prefix
+#   wyreno_stop_xvfb            stop the private Xvfb
+# The functions return non-zero on failure; callers run under `set -e` or
+# check the result.
+
+# Screen size of the private X server: room for the whole window of a
+# 1024-line screen.
+WYRENO_XVFB_SCREEN=${WYRENO_XVFB_SCREEN:-1280x1024x24}
+WYRENO_XVFB_PID=
+WYRENO_XVFB_DIR=
+
+wyreno_wine_env() {
+  local build_dir
+  build_dir=$(cd "$1" && pwd) || return 1
+  export WINEPREFIX="$build_dir/wineprefix"
+  export WINEDEBUG=-all
+  # No Mono or Gecko installers, no desktop menu entries.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # A Czech locale makes Windows-1250 the ANSI code page.
+  export LC_ALL=cs_CZ.UTF-8
+}
+
+# Starts Xvfb on the first free display number (-displayfd) and waits until
+# it accepts connections.
+wyreno_start_xvfb() {
+  WYRENO_XVFB_DIR=$(mktemp -d "${TMPDIR:-/tmp}/wyreno-xvfb.XXXXXX") || return 1
+  local number_file="$WYRENO_XVFB_DIR/display"
+  Xvfb -displayfd 3 -screen 0 "$WYRENO_XVFB_SCREEN" -nolisten tcp \
+    3>"$number_file" >"$WYRENO_XVFB_DIR/log" 2>&1 &
+  WYRENO_XVFB_PID=$!
+  local tries=0
+  # Xvfb writes the display number once it is ready for clients.
+  until [ -s "$number_file" ]; do
+    if ! kill -0 "$WYRENO_XVFB_PID" 2>/dev/null || [ "$tries" -ge 200 ]; then
+      echo "Xvfb did not start:" >&2
+      cat "$WYRENO_XVFB_DIR/log" >&2
+      return 1
+    fi
+    tries=$((tries + 1))
+    sleep 0.05
+  done
+  local number
+  number=$(head -n 1 "$number_file")
+  export DISPLAY=":$number"
+}
+
+wyreno_stop_xvfb() {
+  if [ -n "$WYRENO_XVFB_PID" ]; then
+    kill "$WYRENO_XVFB_PID" 2>/dev/null || true
+    wait "$WYRENO_XVFB_PID" 2>/dev/null || true
+    WYRENO_XVFB_PID=
+  fi
+  if [ -n "$WYRENO_XVFB_DIR" ]; then
+    rm -rf "$WYRENO_XVFB_DIR"
+    WYRENO_XVFB_DIR=
+  fi
+}
+
+wyreno_stop_wine() {
+  wineserver -k 2>/dev/null || true
+}
+
+# Creates the prefix when it is missing (about ten seconds), and turns off
+# window-manager control of Wine's windows: without a window manager a
+# managed window stalls for about two seconds whenever it is destroyed.
+# A prefix is complete once its marker file exists; an incomplete one left by
+# an interrupted run is made again. Needs a display (wyreno_start_xvfb).
+wyreno_prepare_prefix() {
+  local marker="$WINEPREFIX/.wyreno-prefix-ready"
+  if [ -e "$marker" ]; then
+    return 0
+  fi
+  if [ -d "$WINEPREFIX" ]; then
+    rm -rf "$WINEPREFIX"
+  fi
+  echo "Creating the Wine prefix $WINEPREFIX" >&2
+  wineboot -i >/dev/null 2>&1 || return 1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >/dev/null 2>&1 || return 1
+  # The registry reaches the prefix's files when the server shuts down.
+  wineserver -w || return 1
+  grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" || return 1
+  touch "$marker"
+}

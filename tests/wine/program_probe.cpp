@@ -1,0 +1,404 @@
+#include "program_probe.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "curve/trace.h"
+
+namespace probe {
+
+namespace {
+
+constexpr char kClassName[] = "WyrenoWndCls";
+constexpr char kTitleMarker[] = "?";
+constexpr DWORD kStartTimeoutMs = 30000;
+constexpr DWORD kExitTimeoutMs = 10000;
+// The picture normally reaches the screen within a few milliseconds; once a
+// picture was wrong, later checks wait less so that a broken build fails fast.
+constexpr DWORD kPictureTimeoutMs = 5000;
+constexpr DWORD kPictureTimeoutAfterFailureMs = 1000;
+constexpr DWORD kPollMs = 20;
+
+int checks = 0;
+int failures = 0;
+bool pictureFailed = false;
+
+// Bytes above 0x7F as \xNN, so that titles print the same in any locale.
+std::string Printable(const std::string& text)
+{
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            result += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            result += escaped;
+        }
+    }
+    return result;
+}
+
+std::string Printable(const std::wstring& text)
+{
+    std::string result;
+    for (const wchar_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            result += static_cast<char>(c);
+        } else {
+            char escaped[12];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            result += escaped;
+        }
+    }
+    return result;
+}
+
+HWND FindProgramWindow(DWORD processId)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExA(nullptr, window, kClassName, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+std::string Title(HWND window)
+{
+    char text[256] = {};
+    const int length = GetWindowTextA(window, text, sizeof text);
+    return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::wstring WideTitle(HWND window)
+{
+    wchar_t text[256] = {};
+    const int length = GetWindowTextW(window, text, sizeof text / sizeof text[0]);
+    return std::wstring(text, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+// The client area's pixels that lie on the virtual screen, as COLORREFs.
+struct Capture {
+    RECT visible{};  // in client coordinates
+    std::vector<COLORREF> pixels;
+
+    COLORREF At(int x, int y) const
+    {
+        const int width = visible.right - visible.left;
+        return pixels[static_cast<size_t>((y - visible.top) * width + (x - visible.left))];
+    }
+};
+
+// Reads the screen where the client area is: what the program flushed to the
+// display, not what it keeps in memory.
+bool CaptureClient(HWND window, Capture& capture)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    const RECT onScreen = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    const int screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const RECT screen = {screenLeft, screenTop, screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                         screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT visible;
+    capture.pixels.clear();
+    if (IntersectRect(&visible, &onScreen, &screen) == 0) {
+        capture.visible = RECT{};
+        return true;
+    }
+    const int width = visible.right - visible.left;
+    const int height = visible.bottom - visible.top;
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    HDC screenDc = GetDC(nullptr);
+    HDC memoryDc = CreateCompatibleDC(screenDc);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screenDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = bitmap != nullptr && memoryDc != nullptr;
+    if (ok) {
+        HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+        ok = BitBlt(memoryDc, 0, 0, width, height, screenDc, visible.left, visible.top, SRCCOPY) != 0;
+        GdiFlush();
+        if (ok) {
+            const auto* source = static_cast<const DWORD*>(bits);
+            capture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            for (size_t i = 0; i < capture.pixels.size(); ++i) {
+                const DWORD bgr = source[i];  // 0x00RRGGBB in a 32-bit DIB
+                capture.pixels[i] = RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+            }
+        }
+        SelectObject(memoryDc, previous);
+    }
+    if (bitmap != nullptr) {
+        DeleteObject(bitmap);
+    }
+    if (memoryDc != nullptr) {
+        DeleteDC(memoryDc);
+    }
+    ReleaseDC(nullptr, screenDc);
+    capture.visible = RECT{visible.left - origin.x, visible.top - origin.y,
+                           visible.right - origin.x, visible.bottom - origin.y};
+    return ok;
+}
+
+// Where the engine puts pen pixels for one client size.
+struct TracedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> traced;
+
+    bool Traced(int x, int y) const
+    {
+        return traced[static_cast<size_t>(y * width + x)] != 0;
+    }
+};
+
+TracedPicture Trace(int width, int height, const curve::CurveSettings& settings)
+{
+    TracedPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.traced.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    // Points outside the client area are clipped by the window's DC.
+    curve::TraceCurve(width, height, settings, [&picture](int x, int y) {
+        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
+            picture.traced[static_cast<size_t>(y * picture.width + x)] = 1;
+        }
+    });
+    return picture;
+}
+
+struct Differences {
+    long missing = 0;  // traced pixels not in the pen colour
+    long stray = 0;    // untraced pixels that are not black
+    POINT firstMissing{};
+    COLORREF missingColor = 0;
+    POINT firstStray{};
+    COLORREF strayColor = 0;
+};
+
+Differences Compare(const Capture& capture, const TracedPicture& picture, COLORREF pen)
+{
+    Differences differences;
+    for (int y = capture.visible.top; y < capture.visible.bottom; ++y) {
+        for (int x = capture.visible.left; x < capture.visible.right; ++x) {
+            const COLORREF actual = capture.At(x, y);
+            if (picture.Traced(x, y)) {
+                if (actual != pen && differences.missing++ == 0) {
+                    differences.firstMissing = POINT{x, y};
+                    differences.missingColor = actual;
+                }
+            } else if (actual != RGB(0, 0, 0) && differences.stray++ == 0) {
+                differences.firstStray = POINT{x, y};
+                differences.strayColor = actual;
+            }
+        }
+    }
+    return differences;
+}
+
+}  // namespace
+
+void Check(bool ok, const char* format, ...)
+{
+    ++checks;
+    if (ok) {
+        return;
+    }
+    ++failures;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::fputs("FAIL: ", stdout);
+    std::vprintf(format, arguments);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    va_end(arguments);
+}
+
+int CheckCount()
+{
+    return checks;
+}
+
+int FailureCount()
+{
+    return failures;
+}
+
+std::string SiblingPath(const char* fileName)
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string directory(path, length);
+    const size_t slash = directory.find_last_of("\\/");
+    directory.erase(slash == std::string::npos ? 0 : slash + 1);
+    return directory + fileName;
+}
+
+bool Start(const std::string& path, const char* arguments, Program& program)
+{
+    std::string commandLine = "\"" + path + "\"";
+    if (arguments != nullptr && arguments[0] != '\0') {
+        commandLine += ' ';
+        commandLine += arguments;
+    }
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    // Handles inherited, so that console test programs write to our output.
+    const bool started = CreateProcessA(path.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &program.process) != 0;
+    Check(started, "cannot start %s (error %lu)", path.c_str(), GetLastError());
+    return started;
+}
+
+bool WaitForPaintedWindow(Program& program)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStartTimeoutMs) {
+        program.window = FindProgramWindow(program.process.dwProcessId);
+        if (program.window != nullptr && GetWindowTextLengthA(program.window) > 0) {
+            return true;
+        }
+        if (WaitForSingleObject(program.process.hProcess, kPollMs) == WAIT_OBJECT_0) {
+            break;
+        }
+    }
+    Check(false, "the program's window was not painted (window %p)",
+          static_cast<void*>(program.window));
+    return false;
+}
+
+bool WaitForExit(const Program& program, DWORD& exitCode)
+{
+    if (WaitForSingleObject(program.process.hProcess, kExitTimeoutMs) != WAIT_OBJECT_0) {
+        return false;
+    }
+    return GetExitCodeProcess(program.process.hProcess, &exitCode) != 0;
+}
+
+void Finish(Program& program)
+{
+    if (program.process.hProcess == nullptr) {
+        return;
+    }
+    if (WaitForSingleObject(program.process.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(program.process.hProcess, 99);
+        WaitForSingleObject(program.process.hProcess, kExitTimeoutMs);
+    }
+    CloseHandle(program.process.hThread);
+    CloseHandle(program.process.hProcess);
+    program = Program{};
+}
+
+void Settle(HWND window)
+{
+    UpdateWindow(window);
+    SendMessageA(window, WM_NULL, 0, 0);
+}
+
+void PressKey(HWND window, WPARAM key)
+{
+    // Repeat count 1 and the key's scan code, as for a real first press.
+    const UINT scanCode = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    const LPARAM keyData = 1 | static_cast<LPARAM>(scanCode << 16);
+    SendMessageA(window, WM_KEYDOWN, key, keyData);
+}
+
+void MarkTitle(HWND window)
+{
+    SetWindowTextA(window, kTitleMarker);
+}
+
+bool TitleIsMarker(HWND window)
+{
+    return Title(window) == kTitleMarker;
+}
+
+void CheckTitle(HWND window, const char* status, const char* when)
+{
+    const std::string expected = std::string("Wy\xf8" "eno  -   ") + status;
+    const std::string actual = Title(window);
+    Check(actual == expected, "%s: title bytes \"%s\", expected \"%s\"", when,
+          Printable(actual).c_str(), Printable(expected).c_str());
+
+    std::wstring expectedWide = L"Wy\u0159eno  -   ";
+    for (const char* c = status; *c != '\0'; ++c) {
+        expectedWide += static_cast<wchar_t>(*c);
+    }
+    const std::wstring actualWide = WideTitle(window);
+    Check(actualWide == expectedWide, "%s: Unicode title \"%s\", expected \"%s\"", when,
+          Printable(actualWide).c_str(), Printable(expectedWide).c_str());
+}
+
+void CheckPicture(HWND window, const curve::CurveSettings& settings, const char* when)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    const TracedPicture picture = Trace(client.right, client.bottom, settings);
+
+    // The program flushes its drawing to the screen when its message loop
+    // goes idle, so the picture may lag a little behind the paint.
+    Capture capture;
+    Differences differences;
+    bool captured = false;
+    const DWORD start = GetTickCount();
+    do {
+        captured = CaptureClient(window, capture);
+        if (captured) {
+            differences = Compare(capture, picture, settings.penColor);
+            if (differences.missing == 0 && differences.stray == 0) {
+                Check(true, "%s", when);
+                return;
+            }
+        }
+        Sleep(kPollMs);
+    } while (GetTickCount() - start <
+             (pictureFailed ? kPictureTimeoutAfterFailureMs : kPictureTimeoutMs));
+
+    pictureFailed = true;
+
+    Check(captured, "%s: cannot read the client area's pixels back", when);
+    if (captured) {
+        Check(false,
+              "%s: client %ldx%ld, visible (%ld,%ld)-(%ld,%ld): %ld traced pixels not in "
+              "pen colour %06lx (first at %ld,%ld: %06lx), %ld other pixels not black "
+              "(first at %ld,%ld: %06lx)",
+              when, client.right, client.bottom, capture.visible.left, capture.visible.top,
+              capture.visible.right, capture.visible.bottom, differences.missing,
+              static_cast<unsigned long>(settings.penColor), differences.firstMissing.x, differences.firstMissing.y,
+              differences.missingColor, differences.stray, differences.firstStray.x,
+              differences.firstStray.y, differences.strayColor);
+    }
+}
+
+SIZE ResizeClient(HWND window, int width, int height)
+{
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Settle(window);
+    RECT client;
+    GetClientRect(window, &client);
+    return SIZE{client.right, client.bottom};
+}
+
+}  // namespace probe

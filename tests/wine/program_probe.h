@@ -1,0 +1,65 @@
+// Watching and driving a running copy of the program from another process:
+// starting it, finding its window, sending keys, and reading back the title
+// and the pixels that reached the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "curve/settings.h"
+
+namespace probe {
+
+// Counts a check and prints it when it failed.
+void Check(bool ok, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int CheckCount();
+int FailureCount();
+
+// The full path of a file in the directory of this executable.
+std::string SiblingPath(const char* fileName);
+
+// A started program; Finish() ends it if it still runs and releases it.
+struct Program {
+    PROCESS_INFORMATION process{};
+    HWND window = nullptr;
+};
+
+bool Start(const std::string& path, const char* arguments, Program& program);
+// Waits for the program's main window and its first paint (the title is set
+// at the end of every paint). False when it does not appear.
+bool WaitForPaintedWindow(Program& program);
+// Waits for the process to end; false when it still runs after ten seconds.
+bool WaitForExit(const Program& program, DWORD& exitCode);
+void Finish(Program& program);
+
+// Returns once the window has handled everything sent to it so far and
+// finished any paint that was pending: UpdateWindow sends WM_PAINT when the
+// update region is not empty, and the round trip of WM_NULL waits for a
+// paint that the program's own message loop had already begun.
+void Settle(HWND window);
+// One press of a key as the window receives it without TranslateMessage;
+// the key's handler has run when this returns.
+void PressKey(HWND window, WPARAM key);
+
+// Replaces the title with a marker that only a paint overwrites, so that
+// TitleIsMarker() tells afterwards whether the window was painted.
+void MarkTitle(HWND window);
+bool TitleIsMarker(HWND window);
+
+// Checks the title: the ANSI bytes (Windows-1250 "Wy\xf8" "eno  -   "
+// followed by the status) and the same title as Unicode text.
+void CheckTitle(HWND window, const char* status, const char* when);
+
+// Checks that the client area, as far as it is on the screen, shows exactly
+// the curve that the engine traces for the client size, in the pen colour,
+// on black.
+// Waits up to five seconds (one after an earlier wrong picture) for the
+// picture to reach the screen.
+void CheckPicture(HWND window, const curve::CurveSettings& settings, const char* when);
+
+// Moves the window's client area to the given size; returns the size it got.
+SIZE ResizeClient(HWND window, int width, int height);
+
+}  // namespace probe

@@ -10,12 +10,15 @@ set(WYRENO_WINDOWS_LINK_OPTIONS
     -static -static-libgcc -static-libstdc++
     /usr/${MINGW_TRIPLE}/lib/CRT_fp8.o)
 set(WYRENO_GUI_LINK_OPTIONS
+    -s
     -Wl,--subsystem,windows:4.0
     -Wl,--major-os-version,4 -Wl,--minor-os-version,0)
 
 target_compile_options(curve PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
 
 add_executable(Wyreno WIN32 ${SHELL_SOURCES} res/wyreno.rc)
+set_source_files_properties(res/wyreno.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/wyreno.ico)
 target_link_libraries(Wyreno PRIVATE curve)
 target_compile_options(Wyreno PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
 target_link_options(Wyreno PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS} ${WYRENO_GUI_LINK_OPTIONS})

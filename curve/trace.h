@@ -28,8 +28,8 @@ inline float StoreFloat(double value)
     return stored;
 }
 
-#if defined(_WIN32) && defined(__i386__)
-// On 32-bit Windows: the runtime library's own sine and cosine (msvcrt.dll),
+#if defined(__MINGW32__) && defined(__i386__)
+// 32-bit Windows with mingw-w64: the runtime library's own sine and cosine (msvcrt.dll),
 // called through their import pointers. The static C library would substitute
 // its x87 fsin/fsincos versions, whose argument reduction is inexact.
 extern "C" double (*_imp__sin)(double);

@@ -6,6 +6,10 @@
 
 #include "curve/trace.h"
 
+#if defined(_WIN32)
+#include <float.h>
+#endif
+
 namespace {
 
 struct Sweep {
@@ -51,6 +55,14 @@ Digest DigestOf(int width, int height, const curve::CurveSettings& settings)
 
 int main()
 {
+#if defined(_WIN32)
+    // The start-up must have set the x87 precision control to 53 bits, the
+    // same start-up object that the program links.
+    if ((_controlfp(0, 0) & _MCW_PC) != _PC_53) {
+        std::printf("x87 precision control is not 53 bits: %#x\n", _controlfp(0, 0) & _MCW_PC);
+        return 1;
+    }
+#endif
     for (const Sweep& sweep : kSweeps) {
         for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
             for (int wheel = 1; wheel < ring; ++wheel) {

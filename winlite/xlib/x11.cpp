@@ -581,10 +581,35 @@ bool Open(int argc, char** argv)
 void Close()
 {
     State& state = TheState();
-    if (state.display != nullptr) {
-        XCloseDisplay(state.display);  // also frees the windows, GC and cursor
-        state.display = nullptr;
+    if (state.display == nullptr) {
+        return;
     }
+    // Regions live in the client alone, and the GC's client side is not freed
+    // by closing the display either. Everything is given back, so that a
+    // leak checker at exit sees no memory left behind.
+    for (WindowEntry& window : state.windows) {
+        if (window.alive) {
+            XDestroyRegion(window.invalid);
+        }
+        window = WindowEntry{};
+    }
+    state.queue.clear();
+    if (state.empty != nullptr) {
+        XDestroyRegion(state.empty);
+        state.empty = nullptr;
+    }
+    if (state.gc != nullptr) {
+        XFreeGC(state.display, state.gc);
+        state.gc = nullptr;
+    }
+    if (state.arrow != None) {
+        XFreeCursor(state.display, state.arrow);
+        state.arrow = None;
+    }
+    state.painting = -1;
+    state.batch.count = 0;
+    XCloseDisplay(state.display);  // also destroys any window still open
+    state.display = nullptr;
 }
 
 HINSTANCE Instance()

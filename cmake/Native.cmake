@@ -12,6 +12,29 @@ add_subdirectory(winlite)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_x11)
 
+# The same program with AddressSanitizer and UndefinedBehaviorSanitizer for
+# the end-to-end tests on X. The engine, the shell and the X11 backend are
+# compiled into it directly, so that none of its own code runs unchecked.
+option(WYRENO_SANITIZE "Also build and run the tests under ASan and UBSan" ON)
+if(WYRENO_SANITIZE)
+  set(WYRENO_SANITIZE_FLAGS
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  set(WYRENO_SANITIZED_SOURCES ${SHELL_SOURCES_ABSOLUTE})
+  foreach(library curve winlite_x11 winlite_x11_text)
+    get_target_property(library_dir ${library} SOURCE_DIR)
+    get_target_property(library_sources ${library} SOURCES)
+    list(TRANSFORM library_sources PREPEND ${library_dir}/)
+    list(APPEND WYRENO_SANITIZED_SOURCES ${library_sources})
+  endforeach()
+  add_executable(wyreno_sanitized ${WYRENO_SANITIZED_SOURCES})
+  target_include_directories(wyreno_sanitized PRIVATE
+    ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/winlite)
+  target_link_libraries(wyreno_sanitized PRIVATE winlite_headers X11::X11)
+  # -g: sanitizer reports name files and lines.
+  target_compile_options(wyreno_sanitized PRIVATE ${WYRENO_SANITIZE_FLAGS} -g)
+  target_link_options(wyreno_sanitized PRIVATE ${WYRENO_SANITIZE_FLAGS})
+endif()
+
 add_subdirectory(tools)
 add_subdirectory(tests)
 add_subdirectory(bench)

@@ -10,135 +10,28 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "curve/settings.h"
-#include "curve/trace.h"
+#include "program.h"
 #include "res/icon_picture.h"
-#include "session.h"
 
 namespace {
 
 using curve::CurveSettings;
-using x11test::Picture;
+using x11test::ExpectedTitle;
+using x11test::ExpectShows;
+using x11test::kCaptionHeight;
+using x11test::kFrameWidth;
+using x11test::kInitialTitle;
+using x11test::kWindowLeft;
+using x11test::kWindowTop;
 using x11test::Process;
+using x11test::Running;
 using x11test::ServerOptions;
-using x11test::XServer;
-
-constexpr int kCaptionHeight = 19;  // the backend's SM_CYCAPTION
-constexpr int kFrameWidth = 4;      // the classic frame taken off each side
-constexpr int kWindowLeft = 80;
-constexpr int kWindowTop = 0;
-constexpr const char* kInitialTitle = "Wy\xc5\x99" "eno  -   11 / 7   50%";
-
-// Xvfb with the program running on it and its main window found.
-struct Running {
-    explicit Running(const ServerOptions& options = {})
-        : server(options), program({WYRENO_PATH}, server.name()),
-          window(x11test::FindProgramWindow(server.display()))
-    {
-        if (window == None) {
-            throw std::runtime_error("the program's window did not appear");
-        }
-    }
-
-    Display* display() const { return server.display(); }
-
-    XServer server;
-    Process program;
-    Window window;
-};
-
-// The UTF-8 title the program should show for these settings and client size.
-std::string ExpectedTitle(const CurveSettings& settings, int width, int height)
-{
-    const int shownWheel = curve::TraceCurve(width, height, settings, [](int, int) {});
-    curve::FormatStatus(settings.ringSize, shownWheel, settings.penPercent);
-    return std::string("Wy\xc5\x99" "eno  -   ") +
-           (curve::TitleText + curve::kTitlePrefixLength);
-}
-
-// Waits until both title properties hold the expected text.
-testing::AssertionResult ShowsTitle(const Running& run, const std::string& expected)
-{
-    std::string netName;
-    std::string name;
-    const bool shown = x11test::WaitUntil([&] {
-        netName = x11test::ReadProperty(run.display(), run.window, "_NET_WM_NAME");
-        name = x11test::ReadProperty(run.display(), run.window, "WM_NAME");
-        return netName == expected && name == expected;
-    });
-    if (shown) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "title \"" << netName << "\" / WM_NAME \"" << name
-                                       << "\", expected \"" << expected << "\"";
-}
-
-std::uint32_t Rgb(curve::Color color)
-{
-    return ((color & 0xFFU) << 16) | (color & 0xFF00U) | ((color >> 16) & 0xFFU);
-}
-
-// The differences between a picture and the curve the engine traces for its
-// size: pen-coloured pixels exactly at the traced points, black elsewhere.
-std::string CompareWithCurve(const Picture& picture, const CurveSettings& settings)
-{
-    if (picture.pixels.empty()) {
-        return "no picture of the window";
-    }
-    const auto width = static_cast<std::size_t>(picture.width);
-    std::vector<std::uint32_t> expected(picture.pixels.size(), 0);
-    // A point may fall one past the client area (x or y equal to twice the
-    // radius); drawing clips it there.
-    curve::TraceCurve(picture.width, picture.height, settings, [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
-            expected[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
-                Rgb(settings.penColor);
-        }
-    });
-    std::ostringstream report;
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (picture.pixels[i] != expected[i]) {
-            if (++wrong <= 5) {
-                report << std::hex << " (" << std::dec << i % width << "," << i / width
-                       << "): 0x" << std::hex << picture.pixels[i] << " not 0x" << expected[i];
-            }
-        }
-    }
-    if (wrong == 0) {
-        return "";
-    }
-    std::ostringstream summary;
-    summary << wrong << " wrong pixels in " << picture.width << "x" << picture.height << ":"
-            << report.str();
-    return summary.str();
-}
-
-// Waits until the client area shows exactly the engine's curve. A paint may be
-// under way when a picture is taken, so a mismatch is looked at again.
-testing::AssertionResult ShowsCurve(const Running& run, const CurveSettings& settings)
-{
-    std::string difference;
-    const bool shown = x11test::WaitUntil([&] {
-        difference = CompareWithCurve(x11test::TakePicture(run.display(), run.window), settings);
-        return difference.empty();
-    });
-    return shown ? testing::AssertionSuccess() : testing::AssertionFailure() << difference;
-}
-
-// Title first (it is set after the curve is drawn), then the pixels.
-void ExpectShows(const Running& run, const CurveSettings& settings)
-{
-    const x11test::Geometry client = x11test::GeometryOf(run.display(), run.window);
-    EXPECT_TRUE(ShowsTitle(run, ExpectedTitle(settings, client.width, client.height)));
-    EXPECT_TRUE(ShowsCurve(run, settings));
-}
+using x11test::ShowsCurve;
+using x11test::ShowsTitle;
 
 // ---- Start-up ---------------------------------------------------------------
 
@@ -183,7 +76,9 @@ TEST(StartUp, DescribesTheWindowToWindowManagers)
     XClassHint hint = {};
     ASSERT_NE(XGetClassHint(display, run.window, &hint), 0);
     EXPECT_STREQ(hint.res_class, "WyrenoWndCls");
-    EXPECT_STREQ(hint.res_name, "wyreno");
+    // The resource name is the program's file name: "wyreno" for the plain build.
+    const std::string path = x11test::ProgramPath();
+    EXPECT_STREQ(hint.res_name, path.substr(path.rfind('/') + 1).c_str());
     XFree(hint.res_name);
     XFree(hint.res_class);
 
@@ -478,9 +373,11 @@ TEST(Exit, EndsWithCodeZero)
 
 TEST(Exit, WithoutADisplayFailsWithAMessage)
 {
-    Process program({WYRENO_PATH}, "", true);
+    Process program({x11test::ProgramPath()}, "", true, x11test::SanitizerEnvironment());
     EXPECT_GT(program.WaitForExit(), 0);
-    EXPECT_NE(program.errorOutput().find("display"), std::string::npos);
+    const std::string errors = program.errorOutput();
+    EXPECT_NE(errors.find("display"), std::string::npos);
+    EXPECT_TRUE(x11test::HasNoSanitizerReport(errors));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ XServer::~XServer()
 // ---- Process ----------------------------------------------------------------
 
 Process::Process(const std::vector<std::string>& command, const std::string& display,
-                 bool captureErrors)
+                 bool captureErrors, const std::vector<std::string>& environment)
 {
     Require(!command.empty(), "no command to run");
     std::vector<char*> arguments;
@@ -157,12 +157,19 @@ Process::Process(const std::vector<std::string>& command, const std::string& dis
         } else {
             setenv("DISPLAY", display.c_str(), 1);
         }
+        for (const std::string& setting : environment) {
+            const std::size_t equals = setting.find('=');
+            if (equals != std::string::npos) {
+                setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1);
+            }
+        }
         execvp(arguments[0], arguments.data());
         _exit(127);
     }
     if (captureErrors) {
         close(fds[1]);
         errorPipe_ = fds[0];
+        fcntl(errorPipe_, F_SETFL, fcntl(errorPipe_, F_GETFL) | O_NONBLOCK);
     }
 }
 
@@ -177,27 +184,37 @@ Process::~Process()
     }
 }
 
+void Process::ReadErrors()
+{
+    char buffer[4096];
+    ssize_t count = 0;
+    while (errorPipe_ >= 0 && (count = read(errorPipe_, buffer, sizeof buffer)) > 0) {
+        errors_.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+bool Process::HasEnded()
+{
+    ReadErrors();
+    if (!reaped_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
+        reaped_ = true;
+        ReadErrors();  // all it wrote is in the pipe now
+    }
+    return reaped_;
+}
+
 int Process::WaitForExit(std::chrono::milliseconds timeout)
 {
-    int status = 0;
-    const bool ended = WaitUntil(
-        [this, &status] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
-    if (!ended) {
+    if (!WaitUntil([this] { return HasEnded(); }, timeout)) {
         return -1;
     }
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
 
 std::string Process::errorOutput()
 {
-    std::string text;
-    char buffer[256];
-    ssize_t count = 0;
-    while (reaped_ && errorPipe_ >= 0 && (count = read(errorPipe_, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-    return text;
+    ReadErrors();
+    return reaped_ ? errors_ : std::string();
 }
 
 // ---- Looking at windows -----------------------------------------------------
@@ -351,7 +368,7 @@ unsigned NumLockMask(Display* display)
     return mask;
 }
 
-void SendKey(Display* display, Window window, KeySym symbol, unsigned state, bool release)
+void PostKey(Display* display, Window window, KeyCode code, unsigned state, bool release)
 {
     XEvent event = {};
     XKeyEvent& key = event.xkey;
@@ -363,13 +380,19 @@ void SendKey(Display* display, Window window, KeySym symbol, unsigned state, boo
     key.time = CurrentTime;
     key.same_screen = True;
     key.state = state;
-    key.keycode = XKeysymToKeycode(display, symbol);
-    Require(key.keycode != 0, "no key code for a key symbol");
+    key.keycode = code;
     XSendEvent(display, window, True, KeyPressMask, &event);
     if (release) {
         key.type = KeyRelease;
         XSendEvent(display, window, True, KeyReleaseMask, &event);
     }
+}
+
+void SendKey(Display* display, Window window, KeySym symbol, unsigned state, bool release)
+{
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    Require(code != 0, "no key code for a key symbol");
+    PostKey(display, window, code, state, release);
     XFlush(display);
 }
 

@@ -14,7 +14,9 @@
 
 namespace x11test {
 
-constexpr std::chrono::milliseconds kPatience{10000};
+// Generous: the machine may be busy with other builds. Nothing passes or
+// fails by how long it takes, only by whether it happens in this time.
+constexpr std::chrono::milliseconds kPatience{20000};
 
 struct ServerOptions {
     int width = 640;
@@ -47,25 +49,35 @@ private:
 class Process {
 public:
     // Runs command (the program, found on PATH, and its arguments) with
-    // DISPLAY set to display, or unset when display is empty. With
-    // captureErrors its standard error goes to a pipe for errorOutput().
+    // DISPLAY set to display, or unset when display is empty, and with the
+    // NAME=value settings of environment added. With captureErrors its
+    // standard error goes to a pipe for errorOutput().
     Process(const std::vector<std::string>& command, const std::string& display,
-            bool captureErrors = false);
+            bool captureErrors = false, const std::vector<std::string>& environment = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
     pid_t pid() const { return pid_; }
+    // Whether the process has ended; it is reaped when it has.
+    bool HasEnded();
     // The exit code once the process has ended by itself, or -1 when it was
-    // still running after the timeout or ended by a signal.
+    // still running after the timeout or ended by a signal. Asked again after
+    // the end, it gives the same answer.
     int WaitForExit(std::chrono::milliseconds timeout = kPatience);
-    // What the process wrote to standard error; empty until it has ended.
+    // What the process wrote to standard error; complete once it has ended.
     std::string errorOutput();
 
 private:
+    // Moves what waits in the pipe into errors_, so that a process writing
+    // much is never blocked on a full pipe.
+    void ReadErrors();
+
     pid_t pid_ = -1;
     int errorPipe_ = -1;
     bool reaped_ = false;
+    int status_ = 0;
+    std::string errors_;
 };
 
 // Polls condition until it holds or the timeout passes; true when it held.
@@ -104,6 +116,10 @@ unsigned NumLockMask(Display* display);
 // window, with the given modifier state.
 void SendKey(Display* display, Window window, KeySym symbol, unsigned state,
              bool release = true);
+
+// The same by key code, only queued in Xlib's output buffer: a flood goes out
+// as fast as the connection takes it, once the buffer fills or is flushed.
+void PostKey(Display* display, Window window, KeyCode code, unsigned state, bool release);
 
 // The window manager's close button: WM_PROTOCOLS with WM_DELETE_WINDOW.
 void SendDeleteWindow(Display* display, Window window);

@@ -1,0 +1,159 @@
+#include "program.h"
+
+#include <X11/keysym.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+
+#include "curve/trace.h"
+
+namespace x11test {
+
+const char* ProgramPath()
+{
+    return WYRENO_PATH;
+}
+
+std::vector<std::string> SanitizerEnvironment()
+{
+    std::vector<std::string> settings = {
+        "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0",
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
+    };
+#ifdef WYRENO_LSAN_SUPPRESSIONS
+    settings.emplace_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") +
+                          WYRENO_LSAN_SUPPRESSIONS);
+#endif
+    return settings;
+}
+
+testing::AssertionResult HasNoSanitizerReport(const std::string& errors)
+{
+    for (const char* mark : {"Sanitizer", "runtime error:"}) {
+        if (errors.find(mark) != std::string::npos) {
+            return testing::AssertionFailure() << "a sanitizer reported:\n" << errors;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// ---- Running ------------------------------------------------------------------
+
+Running::Running(const ServerOptions& options)
+    : server(options), program({ProgramPath()}, server.name(), true, SanitizerEnvironment()),
+      window(FindProgramWindow(server.display()))
+{
+    if (window == None) {
+        throw std::runtime_error("the program's window did not appear");
+    }
+}
+
+Running::~Running()
+{
+    EXPECT_TRUE(EndsCleanly());
+}
+
+testing::AssertionResult Running::EndsCleanly()
+{
+    if (!program.HasEnded()) {
+        SendKey(display(), window, XK_Escape, 0);
+    }
+    const int code = program.WaitForExit();
+    const std::string errors = program.errorOutput();
+    if (code == 0 && errors.empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the program ended with code " << code
+                                       << " (-1: by a signal, or not at all) and wrote:\n"
+                                       << errors;
+}
+
+// ---- What the window shows --------------------------------------------------
+
+std::string ExpectedTitle(const curve::CurveSettings& settings, int width, int height)
+{
+    const int shownWheel = curve::TraceCurve(width, height, settings, [](int, int) {});
+    curve::FormatStatus(settings.ringSize, shownWheel, settings.penPercent);
+    return std::string("Wy\xc5\x99" "eno  -   ") +
+           (curve::TitleText + curve::kTitlePrefixLength);
+}
+
+testing::AssertionResult ShowsTitle(const Running& run, const std::string& expected)
+{
+    std::string netName;
+    std::string name;
+    const bool shown = WaitUntil([&] {
+        netName = ReadProperty(run.display(), run.window, "_NET_WM_NAME");
+        name = ReadProperty(run.display(), run.window, "WM_NAME");
+        return netName == expected && name == expected;
+    });
+    if (shown) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "title \"" << netName << "\" / WM_NAME \"" << name
+                                       << "\", expected \"" << expected << "\"";
+}
+
+namespace {
+
+std::uint32_t Rgb(curve::Color color)
+{
+    return ((color & 0xFFU) << 16) | (color & 0xFF00U) | ((color >> 16) & 0xFFU);
+}
+
+}  // namespace
+
+std::string CompareWithCurve(const Picture& picture, const curve::CurveSettings& settings)
+{
+    if (picture.pixels.empty()) {
+        return "no picture of the window";
+    }
+    const auto width = static_cast<std::size_t>(picture.width);
+    std::vector<std::uint32_t> expected(picture.pixels.size(), 0);
+    // A point may fall one past the client area (x or y equal to twice the
+    // radius); drawing clips it there.
+    curve::TraceCurve(picture.width, picture.height, settings, [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
+            expected[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
+                Rgb(settings.penColor);
+        }
+    });
+    std::ostringstream report;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (picture.pixels[i] != expected[i]) {
+            if (++wrong <= 5) {
+                report << std::hex << " (" << std::dec << i % width << "," << i / width
+                       << "): 0x" << std::hex << picture.pixels[i] << " not 0x" << expected[i];
+            }
+        }
+    }
+    if (wrong == 0) {
+        return "";
+    }
+    std::ostringstream summary;
+    summary << wrong << " wrong pixels in " << picture.width << "x" << picture.height << ":"
+            << report.str();
+    return summary.str();
+}
+
+testing::AssertionResult ShowsCurve(const Running& run, const curve::CurveSettings& settings)
+{
+    std::string difference;
+    const bool shown = WaitUntil([&] {
+        difference = CompareWithCurve(TakePicture(run.display(), run.window), settings);
+        return difference.empty();
+    });
+    return shown ? testing::AssertionSuccess() : testing::AssertionFailure() << difference;
+}
+
+void ExpectShows(const Running& run, const curve::CurveSettings& settings)
+{
+    const Geometry client = GeometryOf(run.display(), run.window);
+    EXPECT_TRUE(ShowsTitle(run, ExpectedTitle(settings, client.width, client.height)));
+    EXPECT_TRUE(ShowsCurve(run, settings));
+}
+
+}  // namespace x11test

@@ -1,0 +1,71 @@
+// The program under test on its own X server, and the checks the end-to-end
+// tests make of it: the title and every pixel of the client area against what
+// the curve engine computes, and a clean end without sanitizer reports.
+// Google Test before Xlib: Xlib defines None and Bool as macros.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "curve/settings.h"
+#include "session.h"
+
+namespace x11test {
+
+constexpr int kCaptionHeight = 19;  // the backend's SM_CYCAPTION
+constexpr int kFrameWidth = 4;      // the classic frame taken off each side
+constexpr int kWindowLeft = 80;
+constexpr int kWindowTop = 0;
+constexpr const char* kInitialTitle = "Wy\xc5\x99" "eno  -   11 / 7   50%";
+
+// The program these tests run: the plain or the sanitized build.
+const char* ProgramPath();
+
+// Settings for the sanitizers, should the program be built with them: leaks
+// are looked for at exit, and any report ends the program with a non-zero code.
+std::vector<std::string> SanitizerEnvironment();
+
+// Fails when standard error holds a report of a sanitizer.
+testing::AssertionResult HasNoSanitizerReport(const std::string& errors);
+
+// Xvfb with the program running on it and its main window found. When the
+// test ends, the program must end cleanly too (see EndsCleanly).
+struct Running {
+    explicit Running(const ServerOptions& options = {});
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    Display* display() const { return server.display(); }
+
+    // Ends the program with Escape unless it has ended already; succeeds when
+    // it exited with code 0 and wrote nothing to standard error, which is
+    // where the sanitizers report.
+    testing::AssertionResult EndsCleanly();
+
+    XServer server;
+    Process program;
+    Window window;
+};
+
+// The UTF-8 title the program should show for these settings and client size.
+std::string ExpectedTitle(const curve::CurveSettings& settings, int width, int height);
+
+// Waits until both title properties hold the expected text.
+testing::AssertionResult ShowsTitle(const Running& run, const std::string& expected);
+
+// The differences between a picture and the curve the engine traces for its
+// size: pen-coloured pixels exactly at the traced points, black elsewhere.
+// Empty when there are none.
+std::string CompareWithCurve(const Picture& picture, const curve::CurveSettings& settings);
+
+// Waits until the client area shows exactly the engine's curve. A paint may be
+// under way when a picture is taken, so a mismatch is looked at again.
+testing::AssertionResult ShowsCurve(const Running& run, const curve::CurveSettings& settings);
+
+// Title first (it is set after the curve is drawn), then the pixels.
+void ExpectShows(const Running& run, const curve::CurveSettings& settings);
+
+}  // namespace x11test

@@ -12,6 +12,7 @@
 
 #include "curve/settings.h"
 #include "curve/trace.h"
+#include "recorded_window.h"
 #include "recording/recording.h"
 #include "shell/wndproc.h"
 
@@ -40,7 +41,8 @@ namespace rec = winlite::recording;
 using rec::Call;
 using rec::CallKind;
 
-const std::string kPrefix = "Wy\xf8" "eno  -   ";
+using recorded::LastTitle;
+const std::string& kPrefix = recorded::kTitlePrefix;
 
 using Step = void (*)(curve::CurveSettings&);
 
@@ -79,14 +81,7 @@ protected:
     void SetUp() override
     {
         curve::Settings = curve::kInitialSettings;
-        rec::Reset(600, 600);
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = CurveWndProc;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        windowClass.lpszClassName = kCurveClassName;
-        RegisterClassA(&windowClass);
-        window_ = CreateWindowExA(0, kCurveClassName, "", WS_OVERLAPPEDWINDOW, 80, 0, 700, 719,
-                                  nullptr, nullptr, nullptr, nullptr);
+        window_ = recorded::OpenCurveWindow();
         RunUntilIdle();
         rec::ClearCalls();
     }
@@ -99,25 +94,7 @@ protected:
         }
     }
 
-    static int Count(CallKind kind)
-    {
-        int count = 0;
-        for (const Call& call : rec::Calls()) {
-            count += call.kind == kind ? 1 : 0;
-        }
-        return count;
-    }
-
-    static std::string LastTitle()
-    {
-        std::string title;
-        for (const Call& call : rec::Calls()) {
-            if (call.kind == CallKind::SetWindowText) {
-                title = call.text;
-            }
-        }
-        return title;
-    }
+    static int Count(CallKind kind) { return recorded::CountCalls(kind); }
 
     // The pixels of the last paint, in order, against the engine's trace
     // with repeated neighbours left out.

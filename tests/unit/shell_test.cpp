@@ -9,6 +9,7 @@
 
 #include "curve/settings.h"
 #include "curve/trace.h"
+#include "recorded_window.h"
 #include "recording/recording.h"
 #include "shell/wndproc.h"
 
@@ -18,7 +19,8 @@ namespace rec = winlite::recording;
 using rec::Call;
 using rec::CallKind;
 
-const std::string kPrefix = "Wy\xf8" "eno  -   ";
+using recorded::LastTitle;
+const std::string& kPrefix = recorded::kTitlePrefix;
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -28,20 +30,9 @@ protected:
         rec::Reset(600, 600);
     }
 
-    // Registers the class and creates the window as start-up does, without
-    // running the loop; the recorded calls start empty afterwards.
-    HWND OpenWindow(int width = 600, int height = 600)
+    static HWND OpenWindow(int width = 600, int height = 600)
     {
-        rec::Reset(width, height);
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = CurveWndProc;
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        windowClass.lpszClassName = kCurveClassName;
-        RegisterClassA(&windowClass);
-        HWND window = CreateWindowExA(0, kCurveClassName, "", WS_OVERLAPPEDWINDOW, 80, 0, 700,
-                                      719, nullptr, nullptr, nullptr, nullptr);
-        rec::ClearCalls();
-        return window;
+        return recorded::OpenCurveWindow(width, height);
     }
 
     static std::vector<CallKind> Kinds()
@@ -51,17 +42,6 @@ protected:
             kinds.push_back(call.kind);
         }
         return kinds;
-    }
-
-    static std::string LastTitle()
-    {
-        std::string title;
-        for (const Call& call : rec::Calls()) {
-            if (call.kind == CallKind::SetWindowText) {
-                title = call.text;
-            }
-        }
-        return title;
     }
 
     static void Paint(HWND window)
@@ -348,11 +328,7 @@ TEST_F(ShellTest, AKeyFloodIsHandledKeyByKeyAndPaintedOnce)
     }
     EXPECT_EQ(message.message, WM_QUIT);
     EXPECT_EQ(message.wParam, 0U);
-    int paints = 0;
-    for (const Call& call : rec::Calls()) {
-        paints += call.kind == CallKind::BeginPaint ? 1 : 0;
-    }
-    EXPECT_EQ(paints, 0) << "Escape came before the queue ran empty";
+    EXPECT_EQ(recorded::CountCalls(CallKind::BeginPaint), 0) << "Escape came before the queue ran empty";
 
     curve::Settings = curve::kInitialSettings;
     window = OpenWindow();
@@ -362,11 +338,7 @@ TEST_F(ShellTest, AKeyFloodIsHandledKeyByKeyAndPaintedOnce)
     while (!rec::QueueRanDry() && GetMessageA(&message, nullptr, 0, 0) > 0) {
         DispatchMessageA(&message);
     }
-    paints = 0;
-    for (const Call& call : rec::Calls()) {
-        paints += call.kind == CallKind::BeginPaint ? 1 : 0;
-    }
-    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(recorded::CountCalls(CallKind::BeginPaint), 1);
     // Up skips 8, 9 and 10 for ring 12; Left stops at the wheel + 1.
     EXPECT_EQ(LastTitle(), kPrefix + "12 / 11   61%");
     EXPECT_EQ(curve::Settings.penColor, 0x000000FFU);

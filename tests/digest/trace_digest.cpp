@@ -22,7 +22,7 @@ struct Sweep {
 constexpr Sweep kSweeps[] = {
     {1000, 1000, 50, true},
     {641, 387, 100, true},
-    {20, 21, 1, false},
+    {20, 21, 1, true},
     {1000, 999, 7, false},
 };
 

@@ -1,5 +1,6 @@
 #include "program_probe.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -214,6 +215,112 @@ Differences Compare(const Capture& capture, const TracedPicture& picture, COLORR
 
 }  // namespace
 
+// The debugger side of StartWatched(): a thread that starts the program,
+// since only the starting thread receives its debug events, and then
+// handles them until the program ends.
+struct Watch {
+    std::string path;
+    HANDLE started = nullptr;  // an event, set once CreateProcess returned
+    bool ok = false;
+    DWORD error = 0;
+    PROCESS_INFORMATION process{};
+    HANDLE thread = nullptr;
+    // The program's own image: exceptions raised elsewhere (in system DLLs,
+    // which may use them internally) are not counted.
+    ULONG_PTR imageStart = 0;
+    ULONG_PTR imageEnd = 0;
+    std::atomic<long> exceptions{0};
+    DWORD firstCode = 0;  // written before the count becomes 1
+    ULONG_PTR firstAddress = 0;
+};
+
+namespace {
+
+// SizeOfImage from the PE headers of the image mapped in the process.
+ULONG_PTR ImageSize(HANDLE process, const void* base)
+{
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS nt{};
+    const auto* bytes = static_cast<const char*>(base);
+    if (ReadProcessMemory(process, base, &dos, sizeof dos, nullptr) == 0 ||
+        ReadProcessMemory(process, bytes + dos.e_lfanew, &nt, sizeof nt, nullptr) == 0) {
+        return 0;
+    }
+    return nt.OptionalHeader.SizeOfImage;
+}
+
+DWORD WINAPI RunDebugger(void* parameter)
+{
+    auto& watch = *static_cast<Watch*>(parameter);
+    std::string commandLine = "\"" + watch.path + "\"";
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    watch.ok = CreateProcessA(watch.path.c_str(), buffer.data(), nullptr, nullptr, FALSE,
+                              DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup,
+                              &watch.process) != 0;
+    watch.error = GetLastError();
+    SetEvent(watch.started);
+    if (!watch.ok) {
+        return 0;
+    }
+    for (;;) {
+        DEBUG_EVENT event{};
+        if (WaitForDebugEvent(&event, INFINITE) == 0) {
+            return 0;
+        }
+        DWORD continueStatus = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT: {
+            const CREATE_PROCESS_DEBUG_INFO& info = event.u.CreateProcessInfo;
+            watch.imageStart = reinterpret_cast<ULONG_PTR>(info.lpBaseOfImage);
+            watch.imageEnd = watch.imageStart + ImageSize(info.hProcess, info.lpBaseOfImage);
+            if (info.hFile != nullptr) {
+                CloseHandle(info.hFile);
+            }
+            break;
+        }
+        case LOAD_DLL_DEBUG_EVENT:
+            if (event.u.LoadDll.hFile != nullptr) {
+                CloseHandle(event.u.LoadDll.hFile);
+            }
+            break;
+        case EXCEPTION_DEBUG_EVENT: {
+            const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+            const auto address = reinterpret_cast<ULONG_PTR>(record.ExceptionAddress);
+            if (event.u.Exception.dwFirstChance != 0 && address >= watch.imageStart &&
+                address < watch.imageEnd) {
+                if (watch.exceptions.load() == 0) {
+                    watch.firstCode = record.ExceptionCode;
+                    watch.firstAddress = address;
+                }
+                ++watch.exceptions;
+            }
+            // The loader's breakpoint is the debugger's to take; anything
+            // else goes on to the program's own handlers.
+            if (record.ExceptionCode != EXCEPTION_BREAKPOINT) {
+                continueStatus = DBG_EXCEPTION_NOT_HANDLED;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continueStatus);
+        if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+            return 0;
+        }
+    }
+}
+
+}  // namespace
+
+Program::Program() = default;
+Program::~Program() = default;
+Program::Program(Program&&) noexcept = default;
+Program& Program::operator=(Program&&) noexcept = default;
+
 void Check(bool ok, const char* format, ...)
 {
     ++checks;
@@ -268,6 +375,36 @@ bool Start(const std::string& path, const char* arguments, Program& program)
     return started;
 }
 
+bool StartWatched(const std::string& path, Program& program)
+{
+    program.watch = std::make_unique<Watch>();
+    Watch& watch = *program.watch;
+    watch.path = path;
+    watch.started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    watch.thread = CreateThread(nullptr, 0, RunDebugger, &watch, 0, nullptr);
+    if (watch.started == nullptr || watch.thread == nullptr) {
+        Check(false, "cannot start the debugger thread (error %lu)", GetLastError());
+        return false;
+    }
+    WaitForSingleObject(watch.started, INFINITE);
+    Check(watch.ok, "cannot start %s under the debugger (error %lu)", path.c_str(), watch.error);
+    if (watch.ok) {
+        program.process = watch.process;
+    }
+    return watch.ok;
+}
+
+void CheckNoExceptions(const Program& program, const char* when)
+{
+    if (program.watch == nullptr) {
+        return;
+    }
+    const long exceptions = program.watch->exceptions.load();
+    Check(exceptions == 0, "%s: %ld exceptions in the program's code, the first %08lx at %08lx",
+          when, exceptions, exceptions == 0 ? 0UL : program.watch->firstCode,
+          static_cast<unsigned long>(exceptions == 0 ? 0 : program.watch->firstAddress));
+}
+
 bool WaitForPaintedWindow(Program& program)
 {
     const DWORD start = GetTickCount();
@@ -295,15 +432,31 @@ bool WaitForExit(const Program& program, DWORD& exitCode)
 
 void Finish(Program& program)
 {
-    if (program.process.hProcess == nullptr) {
-        return;
+    if (program.process.hProcess != nullptr) {
+        if (WaitForSingleObject(program.process.hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(program.process.hProcess, 99);
+            WaitForSingleObject(program.process.hProcess, kExitTimeoutMs);
+        }
+        CloseHandle(program.process.hThread);
+        CloseHandle(program.process.hProcess);
     }
-    if (WaitForSingleObject(program.process.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(program.process.hProcess, 99);
-        WaitForSingleObject(program.process.hProcess, kExitTimeoutMs);
+    if (program.watch != nullptr) {
+        // The debugger thread ends with the program's exit event.
+        const bool debuggerEnded =
+            program.watch->thread == nullptr ||
+            WaitForSingleObject(program.watch->thread, kExitTimeoutMs) == WAIT_OBJECT_0;
+        if (!debuggerEnded) {
+            // The thread still uses the watch: left to it rather than freed.
+            static_cast<void>(program.watch.release());
+        } else {
+            if (program.watch->thread != nullptr) {
+                CloseHandle(program.watch->thread);
+            }
+            if (program.watch->started != nullptr) {
+                CloseHandle(program.watch->started);
+            }
+        }
     }
-    CloseHandle(program.process.hThread);
-    CloseHandle(program.process.hProcess);
     program = Program{};
 }
 
@@ -319,6 +472,30 @@ void PressKey(HWND window, WPARAM key)
     const UINT scanCode = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
     const LPARAM keyData = 1 | static_cast<LPARAM>(scanCode << 16);
     SendMessageA(window, WM_KEYDOWN, key, keyData);
+}
+
+bool WaitForPostedMessages(HWND window, DWORD timeoutMs)
+{
+    // A thread gets WM_PAINT only once no posted message is left in its
+    // queue. The marker is set after the last post, and the invalidation
+    // makes sure a paint follows even when the program painted just before;
+    // so the first paint that replaces the marker came after the queue ran dry.
+    MarkTitle(window);
+    InvalidateRect(window, nullptr, TRUE);
+    const DWORD start = GetTickCount();
+    while (TitleIsMarker(window)) {
+        if (GetTickCount() - start >= timeoutMs) {
+            return false;
+        }
+        Sleep(kPollMs);
+    }
+    return true;
+}
+
+bool IsRunning(const Program& program)
+{
+    return program.process.hProcess != nullptr &&
+           WaitForSingleObject(program.process.hProcess, 0) == WAIT_TIMEOUT;
 }
 
 void MarkTitle(HWND window)
@@ -349,7 +526,7 @@ void CheckTitle(HWND window, const char* status, const char* when)
 
 void CheckPicture(HWND window, const curve::CurveSettings& settings, const char* when)
 {
-    RECT client;
+    RECT client = {};
     GetClientRect(window, &client);
     const TracedPicture picture = Trace(client.right, client.bottom, settings);
 
@@ -396,7 +573,7 @@ SIZE ResizeClient(HWND window, int width, int height)
     SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Settle(window);
-    RECT client;
+    RECT client = {};
     GetClientRect(window, &client);
     return SIZE{client.right, client.bottom};
 }

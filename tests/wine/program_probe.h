@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,30 @@ int FailureCount();
 // The full path of a file in the directory of this executable.
 std::string SiblingPath(const char* fileName);
 
+struct Watch;
+
 // A started program; Finish() ends it if it still runs and releases it.
 struct Program {
     PROCESS_INFORMATION process{};
     HWND window = nullptr;
+    std::unique_ptr<Watch> watch;  // only for StartWatched()
+
+    Program();
+    ~Program();
+    Program(Program&&) noexcept;
+    Program& operator=(Program&&) noexcept;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 };
 
 bool Start(const std::string& path, const char* arguments, Program& program);
+// Starts the program as its debugger, so that every exception raised in the
+// program's own code is seen. Wine ignores an exception that escapes a window
+// procedure, so a faulting handler does not end the process and its exit
+// code does not tell.
+bool StartWatched(const std::string& path, Program& program);
+// For a watched program: checks that no exception was raised in its code.
+void CheckNoExceptions(const Program& program, const char* when);
 // Waits for the program's main window and its first paint (the title is set
 // at the end of every paint). False when it does not appear.
 bool WaitForPaintedWindow(Program& program);
@@ -42,6 +60,14 @@ void Settle(HWND window);
 // One press of a key as the window receives it without TranslateMessage;
 // the key's handler has run when this returns.
 void PressKey(HWND window, WPARAM key);
+
+// Waits until the window's thread has handled every message posted to it
+// before the call, and has painted after them; false when that takes longer
+// than the timeout. Settle() cannot tell this: a thread handles the messages
+// sent to it before its posted ones.
+bool WaitForPostedMessages(HWND window, DWORD timeoutMs);
+// True while the program's process has not ended.
+bool IsRunning(const Program& program);
 
 // Replaces the title with a marker that only a paint overwrites, so that
 // TitleIsMarker() tells afterwards whether the window was painted.

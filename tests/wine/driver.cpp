@@ -1,14 +1,17 @@
 // End-to-end checks of Wyreno.exe: starts it, drives its window with real
 // window messages and checks the title, the window's placement, the pixels
 // on the screen and the exit codes.
-//   wine_driver.exe [window] [keys] [ends]    (no argument: all groups)
+//   wine_driver.exe [window] [keys] [ends] [abuse]    (no argument: all groups)
 // Prints each failed check; exits with 1 when any failed.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "curve/settings.h"
+#include "curve/trace.h"
 #include "program_probe.h"
 
 namespace {
@@ -359,6 +362,363 @@ void EndsGroup()
     RunHarness("first-paint", 0);
 }
 
+// --- abuse: floods of keys and resizes, every key code, minimising ------------
+
+using Step = void (*)(curve::CurveSettings&);
+
+struct Binding {
+    WPARAM key;
+    Step step;
+};
+
+// The program's key table, written out again for the model.
+const Binding kBindings[] = {
+    {VK_RIGHT, curve::IncreaseRing},     {'S', curve::IncreaseRing},
+    {VK_LEFT, curve::DecreaseRing},      {'X', curve::DecreaseRing},
+    {VK_UP, curve::IncreaseWheel},       {'D', curve::IncreaseWheel},
+    {VK_DOWN, curve::DecreaseWheel},     {'C', curve::DecreaseWheel},
+    {VK_HOME, curve::IncreasePenCoarse}, {'F', curve::IncreasePenCoarse},
+    {VK_END, curve::DecreasePenCoarse},  {'V', curve::DecreasePenCoarse},
+    {VK_PRIOR, curve::IncreasePenFine},  {'G', curve::IncreasePenFine},
+    {VK_NEXT, curve::DecreasePenFine},   {'B', curve::DecreasePenFine},
+};
+
+// Applies one key-down to the model of the settings: a main-keyboard digit
+// selects its colour, a bound key takes its step, any other key does nothing.
+void ApplyKey(curve::CurveSettings& model, WPARAM key)
+{
+    if (key >= '0' && key <= '9') {
+        curve::SelectColor(model, static_cast<int>(key - '0'));
+        return;
+    }
+    for (const Binding& binding : kBindings) {
+        if (binding.key == key) {
+            binding.step(model);
+            return;
+        }
+    }
+}
+
+// The status the title shows for the model in the window's current client
+// area: the effective wheel when the curve is traced, the stored one when
+// the area is too small to draw in.
+std::string ModelStatus(HWND window, const curve::CurveSettings& model)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    const int shownWheel =
+        curve::TraceCurve(client.right, client.bottom, model, [](int /*x*/, int /*y*/) {});
+    curve::FormatStatus(model.ringSize, shownWheel, model.penPercent);
+    return std::string(curve::TitleText + curve::kTitlePrefixLength);
+}
+
+// The title and the picture both show the model.
+void CheckShowsModel(HWND window, const curve::CurveSettings& model, const char* when)
+{
+    probe::CheckTitle(window, ModelStatus(window, model).c_str(), when);
+    probe::CheckPicture(window, model, when);
+}
+
+// Starts the program under the driver's debugger and waits for its first
+// paint.
+bool StartWatchedProgram(probe::Program& program)
+{
+    return probe::StartWatched(ProgramPath(), program) && probe::WaitForPaintedWindow(program);
+}
+
+void CheckStillRunning(const probe::Program& program, const char* when)
+{
+    Check(probe::IsRunning(program), "%s: the program ended", when);
+    Check(IsWindow(program.window) != 0, "%s: the window is gone", when);
+    probe::CheckNoExceptions(program, when);
+}
+
+// Whether the program still answers a sent message within five seconds;
+// the checks stop when it does not, since a hung program would block them.
+bool Answers(HWND window, const char* when)
+{
+    DWORD_PTR result = 0;
+    const bool answered =
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+    Check(answered, "%s: a sent WM_NULL was not answered (error %lu)", when, GetLastError());
+    return answered;
+}
+
+// Generous: the program normally handles a chunk of keys in well under a second.
+constexpr DWORD kDrainTimeoutMs = 30000;
+
+// Waits until the program has handled the keys posted so far.
+void WaitForKeys(HWND window, const char* when)
+{
+    Check(probe::WaitForPostedMessages(window, kDrainTimeoutMs),
+          "%s: the posted keys were not handled within %lu s", when, kDrainTimeoutMs / 1000);
+}
+
+// Windows keeps at most 10,000 posted messages per thread and refuses posts
+// beyond that, so a program that fell behind the flood could make posts
+// fail. The flood goes out in chunks well below that limit, each posted
+// without waiting, and the driver waits for the queue to drain between
+// chunks. (A SendMessageTimeoutA WM_NULL round trip would not wait for the
+// drain: a thread handles sent messages ahead of its posted ones.)
+constexpr int kFloodKeys = 10000;
+constexpr int kFloodChunk = 2500;
+
+// Keys of the flood: every binding, some digits, and keys without a binding.
+const WPARAM kFloodPool[] = {
+    VK_RIGHT, VK_LEFT, VK_UP,    VK_DOWN,  VK_HOME,   VK_END,       VK_PRIOR, VK_NEXT,
+    'S',      'X',     'D',      'C',      'F',       'V',          'G',      'B',
+    '0',      '5',     '9',      'A',      'Z',       VK_TAB,       VK_F1,    VK_SPACE,
+    VK_RETURN, VK_SHIFT, VK_DELETE, VK_NUMPAD3, VK_ADD, VK_OEM_MINUS,
+};
+
+// A key whose step changes the title's status from the model's, for the
+// check that the program still takes keys after the flood.
+WPARAM KeyThatChangesStatus(HWND window, const curve::CurveSettings& model)
+{
+    const std::string before = ModelStatus(window, model);
+    const WPARAM candidates[] = {VK_RIGHT, VK_LEFT, VK_DOWN};
+    for (const WPARAM key : candidates) {
+        curve::CurveSettings after = model;
+        ApplyKey(after, key);
+        if (ModelStatus(window, after) != before) {
+            return key;
+        }
+    }
+    // Not reached: Right and Left both stop only at ring 50 with wheel 49,
+    // where Down moves the wheel.
+    return VK_RIGHT;
+}
+
+void CheckKeyFlood()
+{
+    probe::Program program;
+    if (!StartWatchedProgram(program)) {
+        probe::Finish(program);
+        return;
+    }
+    HWND window = program.window;
+    probe::ResizeClient(window, kKeyClientSide, kKeyClientSide);
+
+    // The title and the picture are checked after every chunk, not only at
+    // the end: stopping at the bounds wipes out the effect of many keys. With
+    // this seed, a program that ignored any one bound key of the pool would
+    // show it at one of the checkpoints.
+    std::mt19937 random(20261212);
+    curve::CurveSettings model = curve::kInitialSettings;
+    int failedPosts = 0;
+    for (int posted = 0; posted < kFloodKeys;) {
+        for (int i = 0; i < kFloodChunk && posted < kFloodKeys; ++i, ++posted) {
+            const WPARAM key = kFloodPool[random() % (sizeof kFloodPool / sizeof kFloodPool[0])];
+            ApplyKey(model, key);
+            failedPosts += PostMessageA(window, WM_KEYDOWN, key, 0) != 0 ? 0 : 1;
+        }
+        char when[64];
+        std::snprintf(when, sizeof when, "key flood, after %d posted keys", posted);
+        WaitForKeys(window, when);
+        CheckShowsModel(window, model, when);
+    }
+    Check(failedPosts == 0, "key flood: %d of %d posts failed", failedPosts, kFloodKeys);
+    CheckStillRunning(program, "after the key flood");
+    if (!Answers(window, "after the key flood")) {
+        probe::Finish(program);
+        return;
+    }
+    const WPARAM key = KeyThatChangesStatus(window, model);
+    ApplyKey(model, key);
+    probe::PressKey(window, key);
+    probe::Settle(window);
+    CheckShowsModel(window, model, "one more key after the flood");
+
+    EndWithEscape(program);
+}
+
+// The ways the storm resizes the window, in turn: waiting for the program
+// each time, or queueing the change (SWP_ASYNCWINDOWPOS) and going on.
+enum class ResizeWay { kSetWindowPos, kAsyncSetWindowPos, kMoveWindow };
+
+constexpr int kStormResizes = 200;
+
+// Window sizes for the storm, one kind after the other: 0 x 0 and 1 x 1,
+// windows around a client area with sides below 20, and any size up to 700.
+// The platform clamps a window to its smallest tracking size, so the tiny
+// ones leave a client area that is wide enough but only 0 to 19 pixels high:
+// empty, or too small to draw in.
+SIZE StormSize(int index, const SIZE& frameExtra, std::mt19937& random)
+{
+    switch (index % 4) {
+    case 0:
+        return SIZE{0, 0};
+    case 1:
+        return SIZE{1, 1};
+    case 2:
+        return SIZE{frameExtra.cx + static_cast<LONG>(random() % 20),
+                    frameExtra.cy + static_cast<LONG>(random() % 20)};
+    default:
+        return SIZE{static_cast<LONG>(random() % 701), static_cast<LONG>(random() % 701)};
+    }
+}
+
+void CheckResizeStorm()
+{
+    probe::Program program;
+    if (!StartWatchedProgram(program)) {
+        probe::Finish(program);
+        return;
+    }
+    HWND window = program.window;
+    RECT frame = {};
+    GetWindowRect(window, &frame);
+    // What the borders and the caption add to a client area.
+    RECT border = {0, 0, 0, 0};
+    AdjustWindowRectEx(&border, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+    const SIZE frameExtra = {border.right - border.left, border.bottom - border.top};
+    std::mt19937 random(7);
+    const ResizeWay ways[] = {ResizeWay::kSetWindowPos, ResizeWay::kAsyncSetWindowPos,
+                              ResizeWay::kMoveWindow};
+    for (int i = 0; i < kStormResizes; ++i) {
+        const SIZE size = StormSize(i, frameExtra, random);
+        switch (ways[i % 3]) {
+        case ResizeWay::kSetWindowPos:
+            SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        case ResizeWay::kAsyncSetWindowPos:
+            SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+            break;
+        case ResizeWay::kMoveWindow:
+            MoveWindow(window, frame.left, frame.top, size.cx, size.cy, TRUE);
+            break;
+        }
+    }
+    CheckStillRunning(program, "after the resize storm");
+    if (!Answers(window, "after the resize storm")) {
+        probe::Finish(program);
+        return;
+    }
+
+    // The final size follows the queued ones, so it is the one that stays.
+    const SIZE finalSize = probe::ResizeClient(window, 360, 300);
+    Check(finalSize.cx == 360 && finalSize.cy == 300,
+          "after the resize storm: got client %ldx%ld", finalSize.cx, finalSize.cy);
+    CheckShowsModel(window, curve::kInitialSettings, "after the resize storm");
+
+    EndWithEscape(program);
+}
+
+// Every virtual-key code but Escape, once each, from 0xFF down to 0, with
+// the title and the picture checked after every 32 codes. Going down, a code
+// above the digits that wrongly selected a colour (a keypad digit, say)
+// shows before the digits themselves change the colour.
+constexpr int kKeyCodesPerCheck = 32;
+
+void CheckEveryKeyCode()
+{
+    probe::Program program;
+    if (!StartWatchedProgram(program)) {
+        probe::Finish(program);
+        return;
+    }
+    HWND window = program.window;
+    probe::ResizeClient(window, kKeyClientSide, kKeyClientSide);
+
+    curve::CurveSettings model = curve::kInitialSettings;
+    int failedPosts = 0;
+    for (int code = 0xFF; code >= 0; --code) {
+        const auto key = static_cast<WPARAM>(code);
+        if (key != VK_ESCAPE) {
+            ApplyKey(model, key);
+            failedPosts += PostMessageA(window, WM_KEYDOWN, key, 0) != 0 ? 0 : 1;
+        }
+        if (code % kKeyCodesPerCheck == 0) {
+            char when[64];
+            std::snprintf(when, sizeof when, "key codes 0x%02X to 0xFF", code);
+            WaitForKeys(window, when);
+            CheckShowsModel(window, model, when);
+        }
+    }
+    Check(failedPosts == 0, "every key code: %d posts failed", failedPosts);
+    CheckStillRunning(program, "every key code");
+
+    EndWithEscape(program);
+}
+
+struct ShowWay {
+    const char* name;
+    void (*minimise)(HWND);
+    void (*restore)(HWND);
+};
+
+const ShowWay kShowWays[] = {
+    {"ShowWindow", [](HWND window) { ShowWindow(window, SW_MINIMIZE); },
+     [](HWND window) { ShowWindow(window, SW_RESTORE); }},
+    {"WM_SYSCOMMAND", [](HWND window) { SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0); },
+     [](HWND window) { SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0); }},
+};
+
+constexpr DWORD kShowTimeoutMs = 5000;
+constexpr DWORD kShowPollMs = 20;
+
+// Polls until the window is (or is no longer) minimised.
+bool WaitForIconic(HWND window, bool iconic)
+{
+    const DWORD start = GetTickCount();
+    while ((IsIconic(window) != 0) != iconic) {
+        if (GetTickCount() - start >= kShowTimeoutMs) {
+            return false;
+        }
+        Sleep(kShowPollMs);
+    }
+    return true;
+}
+
+// Minimises and restores the window, with a key pressed while it is
+// minimised: the restored window shows the settings that key left.
+void CheckMinimiseRestore()
+{
+    probe::Program program;
+    if (!StartWatchedProgram(program)) {
+        probe::Finish(program);
+        return;
+    }
+    HWND window = program.window;
+    probe::ResizeClient(window, kKeyClientSide, kKeyClientSide);
+
+    curve::CurveSettings model = curve::kInitialSettings;
+    for (const ShowWay& way : kShowWays) {
+        char when[64];
+        std::snprintf(when, sizeof when, "minimised by %s", way.name);
+        way.minimise(window);
+        Check(WaitForIconic(window, true), "%s: the window is not minimised", when);
+        ApplyKey(model, VK_UP);
+        probe::PressKey(window, VK_UP);
+        probe::Settle(window);
+        CheckStillRunning(program, when);
+
+        std::snprintf(when, sizeof when, "restored by %s", way.name);
+        way.restore(window);
+        Check(WaitForIconic(window, false), "%s: the window is still minimised", when);
+        probe::Settle(window);
+        RECT client = {};
+        GetClientRect(window, &client);
+        Check(client.right == kKeyClientSide && client.bottom == kKeyClientSide,
+              "%s: client %ldx%ld", when, client.right, client.bottom);
+        CheckShowsModel(window, model, when);
+        CheckStillRunning(program, when);
+    }
+
+    EndWithEscape(program);
+}
+
+void AbuseGroup()
+{
+    CheckKeyFlood();
+    CheckResizeStorm();
+    CheckEveryKeyCode();
+    CheckMinimiseRestore();
+}
+
 struct Group {
     const char* name;
     void (*run)();
@@ -368,6 +728,7 @@ const Group kGroups[] = {
     {"window", WindowGroup},
     {"keys", KeysGroup},
     {"ends", EndsGroup},
+    {"abuse", AbuseGroup},
 };
 
 }  // namespace
@@ -390,7 +751,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     if (probe::CheckCount() == 0) {
-        std::printf("no checks ran; groups: window keys ends\n");
+        std::printf("no checks ran; groups: window keys ends abuse\n");
         return 1;
     }
     return probe::FailureCount() == 0 ? 0 : 1;

@@ -37,10 +37,11 @@ curve::CurveSettings Settings(int ring, int wheel, int pen, curve::Color color)
     return curve::CurveSettings{ring, wheel, pen, color};
 }
 
-// Starts the program and waits for its first paint.
+// Starts the program under the driver's debugger, so that a fault that Wine
+// would swallow is still seen, and waits for its first paint.
 bool StartProgram(probe::Program& program)
 {
-    return probe::Start(ProgramPath(), nullptr, program) && probe::WaitForPaintedWindow(program);
+    return probe::StartWatched(ProgramPath(), program) && probe::WaitForPaintedWindow(program);
 }
 
 void CheckExit(const probe::Program& program, DWORD expected, const char* how)
@@ -58,6 +59,7 @@ void EndWithEscape(probe::Program& program)
 {
     probe::PressKey(program.window, VK_ESCAPE);
     CheckExit(program, 0, "Escape");
+    probe::CheckNoExceptions(program, "at the end");
     probe::Finish(program);
 }
 
@@ -419,13 +421,6 @@ void CheckShowsModel(HWND window, const curve::CurveSettings& model, const char*
     probe::CheckPicture(window, model, when);
 }
 
-// Starts the program under the driver's debugger and waits for its first
-// paint.
-bool StartWatchedProgram(probe::Program& program)
-{
-    return probe::StartWatched(ProgramPath(), program) && probe::WaitForPaintedWindow(program);
-}
-
 void CheckStillRunning(const probe::Program& program, const char* when)
 {
     Check(probe::IsRunning(program), "%s: the program ended", when);
@@ -492,7 +487,7 @@ WPARAM KeyThatChangesStatus(HWND window, const curve::CurveSettings& model)
 void CheckKeyFlood()
 {
     probe::Program program;
-    if (!StartWatchedProgram(program)) {
+    if (!StartProgram(program)) {
         probe::Finish(program);
         return;
     }
@@ -561,7 +556,7 @@ SIZE StormSize(int index, const SIZE& frameExtra, std::mt19937& random)
 void CheckResizeStorm()
 {
     probe::Program program;
-    if (!StartWatchedProgram(program)) {
+    if (!StartProgram(program)) {
         probe::Finish(program);
         return;
     }
@@ -616,7 +611,7 @@ constexpr int kKeyCodesPerCheck = 32;
 void CheckEveryKeyCode()
 {
     probe::Program program;
-    if (!StartWatchedProgram(program)) {
+    if (!StartProgram(program)) {
         probe::Finish(program);
         return;
     }
@@ -678,7 +673,7 @@ bool WaitForIconic(HWND window, bool iconic)
 void CheckMinimiseRestore()
 {
     probe::Program program;
-    if (!StartWatchedProgram(program)) {
+    if (!StartProgram(program)) {
         probe::Finish(program);
         return;
     }

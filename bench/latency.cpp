@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kClientSide = 1000;
 constexpr int kRepaints = 31;
 constexpr int kWarmUps = 3;
+constexpr WPARAM kDigitOne = 0x31;  // the main keyboard's 1 and 2
+constexpr WPARAM kDigitTwo = 0x32;
 
 struct Probe {
     Clock::time_point beginPaint;
@@ -71,7 +73,7 @@ void Measure(HWND window, const Row& row)
         }
 
         // Two digit keys in turn: each repaints the same curve.
-        const WPARAM key = (i % 2 == 0) ? '1' : '2';
+        const WPARAM key = i % 2 == 0 ? kDigitOne : kDigitTwo;
         const int paintsBefore = gProbe.paints;
         const Clock::time_point pressed = Clock::now();
         CurveWndProc(window, WM_KEYDOWN, key, 0);

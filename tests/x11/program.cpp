@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -94,6 +95,31 @@ testing::AssertionResult ShowsTitle(const Running& run, const std::string& expec
     }
     return testing::AssertionFailure() << "title \"" << netName << "\" / WM_NAME \"" << name
                                        << "\", expected \"" << expected << "\"";
+}
+
+std::string TitleFromXprop(const Running& run)
+{
+    char command[256];
+    std::snprintf(command, sizeof command,
+                  "LC_ALL=C.UTF-8 xprop -display '%s' -id %lu -notype _NET_WM_NAME 2>&1",
+                  run.server.name().c_str(), static_cast<unsigned long>(run.window));
+    std::FILE* pipe = popen(command, "r");
+    if (pipe == nullptr) {
+        return "[xprop did not start]";
+    }
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    const int status = pclose(pipe);
+    // The line reads: _NET_WM_NAME = "text"
+    const std::size_t open = output.find("= \"");
+    const std::size_t close = output.rfind('"');
+    if (status != 0 || open == std::string::npos || close <= open + 2) {
+        return "[xprop: " + output + "]";
+    }
+    return output.substr(open + 3, close - open - 3);
 }
 
 namespace {

@@ -56,6 +56,10 @@ std::string ExpectedTitle(const curve::CurveSettings& settings, int width, int h
 // Waits until both title properties hold the expected text.
 testing::AssertionResult ShowsTitle(const Running& run, const std::string& expected);
 
+// The window's _NET_WM_NAME as the xprop tool prints it (UTF-8), or a
+// message in brackets when xprop fails.
+std::string TitleFromXprop(const Running& run);
+
 // The differences between a picture and the curve the engine traces for its
 // size: pen-coloured pixels exactly at the traced points, black elsewhere.
 // Empty when there are none.

@@ -38,10 +38,15 @@ curve::CurveSettings Settings(int ring, int wheel, int pen, curve::Color color)
 }
 
 // Starts the program under the driver's debugger, so that a fault that Wine
-// would swallow is still seen, and waits for its first paint.
+// would swallow is still seen, and waits for its first paint. When that
+// fails, the program is already finished.
 bool StartProgram(probe::Program& program)
 {
-    return probe::StartWatched(ProgramPath(), program) && probe::WaitForPaintedWindow(program);
+    if (probe::StartWatched(ProgramPath(), program) && probe::WaitForPaintedWindow(program)) {
+        return true;
+    }
+    probe::Finish(program);
+    return false;
 }
 
 void CheckExit(const probe::Program& program, DWORD expected, const char* how)
@@ -115,7 +120,6 @@ void WindowGroup()
 {
     probe::Program program;
     if (!StartProgram(program)) {
-        probe::Finish(program);
         return;
     }
     HWND window = program.window;
@@ -287,7 +291,6 @@ void KeysGroup()
 {
     probe::Program program;
     if (!StartProgram(program)) {
-        probe::Finish(program);
         return;
     }
     HWND window = program.window;
@@ -354,8 +357,8 @@ void EndsGroup()
             PostMessageA(program.window, ending.message, ending.wParam, 0);
             CheckExit(program, 0, ending.how);
             Check(IsWindow(program.window) == 0, "%s: the window still exists", ending.how);
+            probe::Finish(program);
         }
-        probe::Finish(program);
     }
 
     // WinMain itself, in a process that sets up the failure first.
@@ -488,7 +491,6 @@ void CheckKeyFlood()
 {
     probe::Program program;
     if (!StartProgram(program)) {
-        probe::Finish(program);
         return;
     }
     HWND window = program.window;
@@ -557,7 +559,6 @@ void CheckResizeStorm()
 {
     probe::Program program;
     if (!StartProgram(program)) {
-        probe::Finish(program);
         return;
     }
     HWND window = program.window;
@@ -612,7 +613,6 @@ void CheckEveryKeyCode()
 {
     probe::Program program;
     if (!StartProgram(program)) {
-        probe::Finish(program);
         return;
     }
     HWND window = program.window;
@@ -674,7 +674,6 @@ void CheckMinimiseRestore()
 {
     probe::Program program;
     if (!StartProgram(program)) {
-        probe::Finish(program);
         return;
     }
     HWND window = program.window;

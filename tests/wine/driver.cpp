@@ -49,6 +49,17 @@ bool StartProgram(probe::Program& program)
     return false;
 }
 
+// Starts the program as StartProgram does and gives it the client size that
+// the key checks read back quickly.
+bool StartProgramForKeys(probe::Program& program)
+{
+    if (!StartProgram(program)) {
+        return false;
+    }
+    probe::ResizeClient(program.window, kKeyClientSide, kKeyClientSide);
+    return true;
+}
+
 void CheckExit(const probe::Program& program, DWORD expected, const char* how)
 {
     DWORD exitCode = 0;
@@ -290,11 +301,10 @@ void CheckKeysWithoutEffect(HWND window, const curve::CurveSettings& settings, c
 void KeysGroup()
 {
     probe::Program program;
-    if (!StartProgram(program)) {
+    if (!StartProgramForKeys(program)) {
         return;
     }
     HWND window = program.window;
-    probe::ResizeClient(window, kKeyClientSide, kKeyClientSide);
 
     curve::Color color = kInitialColor;
     for (const KeyRow& row : kKeyRows) {
@@ -490,11 +500,10 @@ WPARAM KeyThatChangesStatus(HWND window, const curve::CurveSettings& model)
 void CheckKeyFlood()
 {
     probe::Program program;
-    if (!StartProgram(program)) {
+    if (!StartProgramForKeys(program)) {
         return;
     }
     HWND window = program.window;
-    probe::ResizeClient(window, kKeyClientSide, kKeyClientSide);
 
     // The title and the picture are checked after every chunk, not only at
     // the end: stopping at the bounds wipes out the effect of many keys. With
@@ -612,11 +621,10 @@ constexpr int kKeyCodesPerCheck = 32;
 void CheckEveryKeyCode()
 {
     probe::Program program;
-    if (!StartProgram(program)) {
+    if (!StartProgramForKeys(program)) {
         return;
     }
     HWND window = program.window;
-    probe::ResizeClient(window, kKeyClientSide, kKeyClientSide);
 
     curve::CurveSettings model = curve::kInitialSettings;
     int failedPosts = 0;
@@ -673,11 +681,10 @@ bool WaitForIconic(HWND window, bool iconic)
 void CheckMinimiseRestore()
 {
     probe::Program program;
-    if (!StartProgram(program)) {
+    if (!StartProgramForKeys(program)) {
         return;
     }
     HWND window = program.window;
-    probe::ResizeClient(window, kKeyClientSide, kKeyClientSide);
 
     curve::CurveSettings model = curve::kInitialSettings;
     for (const ShowWay& way : kShowWays) {

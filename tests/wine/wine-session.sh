@@ -4,7 +4,12 @@
 # and everything it starts share one warm server.
 #   wine-session.sh BUILD_DIR PROGRAM.exe [ARGUMENTS...]
 # With only BUILD_DIR, it just makes sure the prefix exists.
+# Where this machine cannot run 32-bit Windows programs at all (route none,
+# see wine-route.sh), it says why and exits with 77, which CTest reports as
+# a skipped test.
 set -euo pipefail
+
+skipped_status=77
 
 if [ "$#" -lt 1 ]; then
   echo "usage: $0 BUILD_DIR [PROGRAM.exe [ARGUMENTS...]]" >&2
@@ -14,6 +19,14 @@ fi
 # shellcheck source=tests/wine/wine-env.sh
 . "$(dirname "$0")/wine-env.sh"
 
+wyreno_wine_route
+if [ "$WYRENO_WINE_ROUTE_IN_USE" = none ]; then
+  echo "skipped: Wine cannot run 32-bit programs here: $WYRENO_WINE_ROUTE_REASON"
+  exit "$skipped_status"
+fi
+if [ "$WYRENO_WINE_ROUTE_IN_USE" = emulated ]; then
+  echo "32-bit programs run emulated: $WYRENO_WINE_ROUTE_REASON" >&2
+fi
 wyreno_wine_env "$1"
 shift
 
@@ -31,7 +44,7 @@ if [ "$#" -eq 0 ]; then
   exit 0
 fi
 
-wineserver -p
+wyreno_wine_run wineserver -p
 status=0
-wine "$@" || status=$?
+wyreno_wine_run wine "$@" || status=$?
 exit "$status"

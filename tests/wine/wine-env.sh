@@ -9,8 +9,8 @@
 #   wyreno_stop_wine            stop every Wine process of the prefix
 #   wyreno_stop_xvfb            stop the private Xvfb
 # The functions return non-zero on failure; callers run under `set -e` or
-# check the result. Every Wine command goes through wyreno_wine_run, so that
-# it runs on the route that wyreno_wine_env resolved.
+# check the result. Where 32-bit programs run emulated, the caller runs in the
+# route's namespace (wyreno_enter_wine_route) before it uses Wine.
 
 # shellcheck source=tests/wine/wine-route.sh
 . "$(dirname "${BASH_SOURCE[0]}")/wine-route.sh"
@@ -78,7 +78,7 @@ wyreno_stop_xvfb() {
 }
 
 wyreno_stop_wine() {
-  wyreno_wine_run wineserver -k 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
 }
 
 # Creates the prefix when it is missing (about ten seconds), and turns off
@@ -95,11 +95,11 @@ wyreno_prepare_prefix() {
     rm -rf "$WINEPREFIX"
   fi
   echo "Creating the Wine prefix $WINEPREFIX" >&2
-  wyreno_wine_run wineboot -i >/dev/null 2>&1 || return 1
-  wyreno_wine_run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+  wineboot -i >/dev/null 2>&1 || return 1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
     >/dev/null 2>&1 || return 1
   # The registry reaches the prefix's files when the server shuts down.
-  wyreno_wine_run wineserver -w || return 1
+  wineserver -w || return 1
   grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" || return 1
   touch "$marker"
 }

@@ -1,23 +1,29 @@
 # shellcheck shell=bash
 # How Wine's 32-bit processes run on this machine:
 #   native     the kernel runs 32-bit programs itself
-#   emulated   it does not (IA32 emulation off), so they run through
+#   emulated   it does not (IA32 emulation switched off), so they run through
 #              qemu-i386-static, registered for i386 programs with binfmt_misc
 #              inside a private user and mount namespace (Linux 6.7 or later);
-#              nothing changes system-wide
+#              nothing changes system-wide. The Wine server is the 64-bit one
+#              (package wine64), which runs natively and can debug the
+#              emulated programs, as the Wine tests' driver does.
 #   none       neither works
 # WYRENO_WINE_ROUTE=native|emulated|none chooses the route; unset or auto
 # detects it. Source this file, then:
 #   wyreno_wine_route         resolve the route into WYRENO_WINE_ROUTE_IN_USE
-#                             and WYRENO_WINE_ROUTE_REASON (once: a detected
-#                             route is exported for every child process)
-#   wyreno_wine_run CMD...    run a Wine command on that route
-#   wyreno_private_binfmt_works
-#                             whether this kernel gives a private namespace its
-#                             own binfmt_misc (what the emulated route needs
-#                             besides qemu)
+#                             and WYRENO_WINE_ROUTE_REASON; a detected route
+#                             is exported, so that child processes take it over
+#   wyreno_enter_wine_route SCRIPT [ARGUMENTS...]
+#                             on the emulated route, run SCRIPT again in a
+#                             private namespace with qemu registered, in place
+#                             of this process; every Wine process of a session
+#                             must share it (the server may debug only programs
+#                             of its own user namespace)
+#   wyreno_emulation_needed   whether the packages of the emulated route are
+#                             needed here (for scripts/deps, before they exist)
 
 WYRENO_QEMU_I386=/usr/bin/qemu-i386-static
+WYRENO_NATIVE_WINESERVER=/usr/lib/wine/wineserver64
 
 # A binfmt_misc entry for i386 ELF executables and shared objects, in the
 # register file's syntax (:name:type:offset:magic:mask:interpreter:flags),
@@ -29,8 +35,9 @@ wyreno_i386_binfmt_entry() {
   printf ':wyreno-i386:M::%s:%s:%s:F' "$magic" "$mask" "$1"
 }
 
-# Inside the new namespace: mounts its own binfmt_misc, registers the
-# interpreter given first for i386 programs, then runs the rest.
+# Run by bash inside a new user and mount namespace with the arguments
+# ENTRY COMMAND...: mounts the namespace's own binfmt_misc, registers ENTRY
+# and runs COMMAND, marked as running there.
 # shellcheck disable=SC2016  # expanded by the inner shell
 WYRENO_I386_NAMESPACE_SCRIPT='
 entry=$1
@@ -40,17 +47,9 @@ if ! mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null ||
   echo "cannot register an interpreter for i386 programs in a private namespace" >&2
   exit 125
 fi
+export WYRENO_I386_NAMESPACE=1
 exec "$@"'
-
-# wyreno_in_i386_namespace INTERPRETER CMD...: runs CMD in a new user and
-# mount namespace in which INTERPRETER runs every i386 program.
-wyreno_in_i386_namespace() {
-  local entry
-  entry=$(wyreno_i386_binfmt_entry "$1")
-  shift
-  unshare --user --map-root-user --mount \
-    bash -c "$WYRENO_I386_NAMESPACE_SCRIPT" wyreno-i386 "$entry" "$@"
-}
+WYRENO_NAMESPACE_OPTIONS=(--user --map-root-user --mount)
 
 # Exit code of the probe program.
 WYRENO_PROBE_STATUS=42
@@ -76,40 +75,47 @@ wyreno_write_i386_probe() {
   } >"$1" && chmod +x "$1"
 }
 
-# wyreno_probe_status [INTERPRETER]: writes the probe next to this file's
-# repository build directory (somewhere programs may run, unlike a /tmp
-# mounted noexec), starts it directly or through INTERPRETER in a private
-# namespace, and prints its exit code. The probe is started by `sh -c exec`,
-# which reports a program the kernel cannot run as an error instead of
-# retrying it as a shell script (as execvp does, noisily), and under a
+# wyreno_probe_status [INTERPRETER]: prints the exit code of the probe,
+# started directly or, with INTERPRETER, in a private namespace where
+# INTERPRETER runs i386 programs. The probe is written into the repository's
+# build directory, where programs may run (unlike a /tmp mounted noexec). It
+# is started by `sh -c exec`, which reports a program the kernel cannot run
+# as an error (execvp would retry it as a shell script, noisily), and under a
 # time-out.
+# shellcheck disable=SC2016  # "$0" is the inner shell's
 wyreno_probe_status() {
   local build_root probe_dir status=0
   build_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build"
-  mkdir -p "$build_root" && probe_dir=$(mktemp -d "$build_root/.i386-probe.XXXXXX") || {
+  if ! mkdir -p "$build_root" || ! probe_dir=$(mktemp -d "$build_root/.i386-probe.XXXXXX"); then
     echo 1
     return
-  }
-  if wyreno_write_i386_probe "$probe_dir/probe"; then
-    if [ "$#" -eq 0 ]; then
-      timeout "$WYRENO_PROBE_SECONDS" sh -c 'exec "$0"' "$probe_dir/probe" \
-        >/dev/null 2>&1 || status=$?
-    else
-      timeout "$WYRENO_PROBE_SECONDS" unshare --user --map-root-user --mount \
-        bash -c "$WYRENO_I386_NAMESPACE_SCRIPT" wyreno-i386 \
-        "$(wyreno_i386_binfmt_entry "$1")" "$probe_dir/probe" >/dev/null 2>&1 || status=$?
-    fi
-  else
+  fi
+  if ! wyreno_write_i386_probe "$probe_dir/probe"; then
     status=1
+  elif [ "$#" -eq 0 ]; then
+    timeout "$WYRENO_PROBE_SECONDS" sh -c 'exec "$0"' "$probe_dir/probe" \
+      >/dev/null 2>&1 || status=$?
+  else
+    timeout "$WYRENO_PROBE_SECONDS" unshare "${WYRENO_NAMESPACE_OPTIONS[@]}" \
+      bash -c "$WYRENO_I386_NAMESPACE_SCRIPT" wyreno-i386 "$(wyreno_i386_binfmt_entry "$1")" \
+      sh -c 'exec "$0"' "$probe_dir/probe" >/dev/null 2>&1 || status=$?
   fi
   rm -rf "$probe_dir"
   echo "$status"
 }
 
-# True when a private namespace can have its own binfmt_misc: the probe then
-# runs with /bin/true as its interpreter.
-wyreno_private_binfmt_works() {
-  [ "$(wyreno_probe_status /bin/true)" -eq 0 ]
+# True when the emulated route is chosen, or when it is detected and would
+# work once qemu is there: the kernel runs no 32-bit program but gives a
+# private namespace its own binfmt_misc (the probe then runs with /bin/true
+# as its interpreter).
+wyreno_emulation_needed() {
+  case "${WYRENO_WINE_ROUTE:-auto}" in
+    emulated) return 0 ;;
+    auto) ;;
+    *) return 1 ;;
+  esac
+  [ "$(wyreno_probe_status)" -ne "$WYRENO_PROBE_STATUS" ] &&
+    [ "$(wyreno_probe_status /bin/true)" -eq 0 ]
 }
 
 wyreno_wine_route() {
@@ -126,34 +132,43 @@ wyreno_wine_route() {
       return 64
       ;;
   esac
-  # Detected once; the children of this process take the answer over.
+  # Detected once; the children of the detecting process take the answer
+  # over. (Inside the namespace the probe would run, through qemu.)
   if [ -n "${WYRENO_WINE_ROUTE_IN_USE:-}" ] && [ -n "${WYRENO_WINE_ROUTE_REASON:-}" ]; then
     return 0
   fi
+  local missing=()
   if [ "$(wyreno_probe_status)" -eq "$WYRENO_PROBE_STATUS" ]; then
     WYRENO_WINE_ROUTE_IN_USE=native
     WYRENO_WINE_ROUTE_REASON="this kernel runs 32-bit programs"
-  elif [ ! -x "$WYRENO_QEMU_I386" ]; then
-    WYRENO_WINE_ROUTE_IN_USE=none
-    WYRENO_WINE_ROUTE_REASON="this kernel does not run 32-bit programs, and $WYRENO_QEMU_I386 is missing (scripts/deps installs it)"
-  elif [ "$(wyreno_probe_status "$WYRENO_QEMU_I386")" -eq "$WYRENO_PROBE_STATUS" ]; then
-    WYRENO_WINE_ROUTE_IN_USE=emulated
-    WYRENO_WINE_ROUTE_REASON="this kernel does not run 32-bit programs; they run through qemu-i386-static"
   else
-    WYRENO_WINE_ROUTE_IN_USE=none
-    WYRENO_WINE_ROUTE_REASON="this kernel runs neither 32-bit programs nor qemu-i386-static for them in a private namespace (needs Linux 6.7 or later)"
+    [ -x "$WYRENO_QEMU_I386" ] || missing+=("$WYRENO_QEMU_I386")
+    [ -x "$WYRENO_NATIVE_WINESERVER" ] || missing+=("$WYRENO_NATIVE_WINESERVER")
+    if [ "${#missing[@]}" -gt 0 ]; then
+      WYRENO_WINE_ROUTE_IN_USE=none
+      WYRENO_WINE_ROUTE_REASON="this kernel does not run 32-bit programs, and ${missing[*]} for running them emulated is missing (scripts/deps installs it)"
+    elif [ "$(wyreno_probe_status "$WYRENO_QEMU_I386")" -eq "$WYRENO_PROBE_STATUS" ]; then
+      WYRENO_WINE_ROUTE_IN_USE=emulated
+      WYRENO_WINE_ROUTE_REASON="this kernel does not run 32-bit programs"
+    else
+      WYRENO_WINE_ROUTE_IN_USE=none
+      WYRENO_WINE_ROUTE_REASON="this kernel runs neither 32-bit programs nor, in a private namespace, qemu-i386-static for them (that needs Linux 6.7 or later)"
+    fi
   fi
   export WYRENO_WINE_ROUTE_IN_USE WYRENO_WINE_ROUTE_REASON
 }
 
-# Runs a Wine command (wine, wineboot, wineserver) on the resolved route: as
-# it is, or in a fresh private namespace with qemu-i386-static registered.
-# Every such namespace is set up alike, so processes started from different
-# ones share one Wine server and prefix.
-wyreno_wine_run() {
-  if [ "$WYRENO_WINE_ROUTE_IN_USE" = emulated ]; then
-    wyreno_in_i386_namespace "$WYRENO_QEMU_I386" "$@"
-  else
-    "$@"
+wyreno_enter_wine_route() {
+  if [ "$WYRENO_WINE_ROUTE_IN_USE" != emulated ] || [ -n "${WYRENO_I386_NAMESPACE:-}" ]; then
+    return 0
   fi
+  local program
+  for program in "$WYRENO_QEMU_I386" "$WYRENO_NATIVE_WINESERVER"; do
+    if [ ! -x "$program" ]; then
+      echo "$program is missing: scripts/deps installs it for running 32-bit programs emulated" >&2
+      return 1
+    fi
+  done
+  exec unshare "${WYRENO_NAMESPACE_OPTIONS[@]}" bash -c "$WYRENO_I386_NAMESPACE_SCRIPT" \
+    wyreno-i386 "$(wyreno_i386_binfmt_entry "$WYRENO_QEMU_I386")" "$@"
 }

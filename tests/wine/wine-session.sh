@@ -24,9 +24,11 @@ if [ "$WYRENO_WINE_ROUTE_IN_USE" = none ]; then
   echo "skipped: Wine cannot run 32-bit programs here: $WYRENO_WINE_ROUTE_REASON"
   exit "$skipped_status"
 fi
-if [ "$WYRENO_WINE_ROUTE_IN_USE" = emulated ]; then
-  echo "32-bit programs run emulated: $WYRENO_WINE_ROUTE_REASON" >&2
+if [ "$WYRENO_WINE_ROUTE_IN_USE" = emulated ] && [ -z "${WYRENO_I386_NAMESPACE:-}" ]; then
+  echo "32-bit programs run emulated through qemu-i386-static: $WYRENO_WINE_ROUTE_REASON" >&2
 fi
+# The whole session, Xvfb and the Wine server included, in one namespace.
+wyreno_enter_wine_route "$0" "$@"
 wyreno_wine_env "$1"
 shift
 
@@ -44,7 +46,7 @@ if [ "$#" -eq 0 ]; then
   exit 0
 fi
 
-wyreno_wine_run wineserver -p
+wineserver -p
 status=0
-wyreno_wine_run wine "$@" || status=$?
+wine "$@" || status=$?
 exit "$status"

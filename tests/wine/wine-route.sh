@@ -8,6 +8,8 @@
 #              (package wine64), which runs natively and can debug the
 #              emulated programs, as the Wine tests' driver does.
 #   none       neither works
+# WYRENO_QEMU_I386 and WYRENO_NATIVE_WINESERVER name qemu and the 64-bit
+# server where they are not in Debian's places.
 # WYRENO_WINE_ROUTE=native|emulated|none chooses the route; unset or auto
 # detects it. Source this file, then:
 #   wyreno_wine_route         resolve the route into WYRENO_WINE_ROUTE_IN_USE
@@ -22,8 +24,8 @@
 #   wyreno_emulation_needed   whether the packages of the emulated route are
 #                             needed here (for scripts/deps, before they exist)
 
-WYRENO_QEMU_I386=/usr/bin/qemu-i386-static
-WYRENO_NATIVE_WINESERVER=/usr/lib/wine/wineserver64
+WYRENO_QEMU_I386=${WYRENO_QEMU_I386:-/usr/bin/qemu-i386-static}
+WYRENO_NATIVE_WINESERVER=${WYRENO_NATIVE_WINESERVER:-/usr/lib/wine/wineserver64}
 
 # A binfmt_misc entry for i386 ELF executables and shared objects, in the
 # register file's syntax (:name:type:offset:magic:mask:interpreter:flags),

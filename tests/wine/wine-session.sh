@@ -39,6 +39,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if [ -n "${WYRENO_I386_NAMESPACE:-}" ]; then
+  # A server left behind by an interrupted session lives in that session's
+  # namespace, where it can neither be joined as a new one nor debug this
+  # session's programs.
+  wyreno_stop_wine
+fi
 wyreno_start_xvfb
 wyreno_prepare_prefix
 

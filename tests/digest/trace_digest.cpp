@@ -1,8 +1,14 @@
 // Prints a digest of the traced curve (point count and a hash of the whole
 // point sequence) for every ring and wheel pair at several pen values and
 // client sizes. The native build and the Windows build must print the same.
+//   trace_digest [full|reduced]
+// full (the default) traces every pair in each sweep. reduced, for a Windows
+// build that runs emulated, traces every pair once, taking the full-wheel
+// sweeps' sizes and pens in turn, and the end-wheel sweep as it is: about a
+// third of the work.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "curve/trace.h"
 
@@ -16,15 +22,17 @@ struct Sweep {
     int width;
     int height;
     int pen;
-    bool allWheels;  // otherwise only the smallest and largest wheel of each ring
 };
 
-constexpr Sweep kSweeps[] = {
-    {1000, 1000, 50, true},
-    {641, 387, 100, true},
-    {20, 21, 1, true},
-    {1000, 999, 7, false},
+// Sweeps over every wheel of each ring, and one over only the smallest and
+// the largest wheel.
+constexpr Sweep kAllWheelSweeps[] = {
+    {1000, 1000, 50},
+    {641, 387, 100},
+    {20, 21, 1},
 };
+constexpr Sweep kEndWheelSweep = {1000, 999, 7};
+constexpr int kAllWheelSweepCount = sizeof kAllWheelSweeps / sizeof kAllWheelSweeps[0];
 
 struct Digest {
     long count;
@@ -51,10 +59,23 @@ Digest DigestOf(int width, int height, const curve::CurveSettings& settings)
     return digest;
 }
 
+void PrintDigest(const Sweep& sweep, int ring, int wheel)
+{
+    const curve::CurveSettings settings{ring, wheel, sweep.pen, 0};
+    const Digest digest = DigestOf(sweep.width, sweep.height, settings);
+    std::printf("%dx%d %d/%d %d%%: %ld %016llx\n", sweep.width, sweep.height, ring, wheel,
+                sweep.pen, digest.count, static_cast<unsigned long long>(digest.hash));
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool reduced = argc == 2 && std::strcmp(argv[1], "reduced") == 0;
+    if (argc > 2 || (argc == 2 && !reduced && std::strcmp(argv[1], "full") != 0)) {
+        std::printf("usage: trace_digest [full|reduced]\n");
+        return 64;
+    }
 #if defined(_WIN32)
     // The start-up must have set the x87 precision control to 53 bits, the
     // same start-up object that the program links.
@@ -63,18 +84,27 @@ int main()
         return 1;
     }
 #endif
-    for (const Sweep& sweep : kSweeps) {
+    std::printf("grid: %s\n", reduced ? "reduced" : "full");
+    if (reduced) {
+        int pair = 0;
         for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
             for (int wheel = 1; wheel < ring; ++wheel) {
-                if (!sweep.allWheels && wheel != 1 && wheel != ring - 1) {
-                    continue;
-                }
-                const curve::CurveSettings settings{ring, wheel, sweep.pen, 0};
-                const Digest digest = DigestOf(sweep.width, sweep.height, settings);
-                std::printf("%dx%d %d/%d %d%%: %ld %016llx\n", sweep.width, sweep.height, ring,
-                            wheel, sweep.pen, digest.count,
-                            static_cast<unsigned long long>(digest.hash));
+                PrintDigest(kAllWheelSweeps[pair++ % kAllWheelSweepCount], ring, wheel);
             }
+        }
+    } else {
+        for (const Sweep& sweep : kAllWheelSweeps) {
+            for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
+                for (int wheel = 1; wheel < ring; ++wheel) {
+                    PrintDigest(sweep, ring, wheel);
+                }
+            }
+        }
+    }
+    for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
+        PrintDigest(kEndWheelSweep, ring, 1);
+        if (ring > 2) {
+            PrintDigest(kEndWheelSweep, ring, ring - 1);
         }
     }
     return 0;

@@ -249,6 +249,25 @@ ULONG_PTR ImageSize(HANDLE process, const void* base)
     return nt.OptionalHeader.SizeOfImage;
 }
 
+// What an exception code means, for a failure message. Every exception in
+// the program's code fails the check, whatever its code: under qemu an access
+// violation in 32-bit code arrives as an illegal instruction.
+const char* ExceptionMeaning(DWORD code)
+{
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+        return "access violation";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+        return "illegal instruction, or an access violation when emulated";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        return "integer division by zero";
+    case EXCEPTION_STACK_OVERFLOW:
+        return "stack overflow";
+    default:
+        return "exception";
+    }
+}
+
 DWORD WINAPI RunDebugger(void* parameter)
 {
     auto& watch = *static_cast<Watch*>(parameter);
@@ -400,8 +419,10 @@ void CheckNoExceptions(const Program& program, const char* when)
         return;
     }
     const long exceptions = program.watch->exceptions.load();
-    Check(exceptions == 0, "%s: %ld exceptions in the program's code, the first %08lx at %08lx",
-          when, exceptions, exceptions == 0 ? 0UL : program.watch->firstCode,
+    const DWORD firstCode = exceptions == 0 ? 0UL : program.watch->firstCode;
+    Check(exceptions == 0,
+          "%s: %ld exceptions in the program's code, the first %08lx (%s) at %08lx", when,
+          exceptions, firstCode, ExceptionMeaning(firstCode),
           static_cast<unsigned long>(exceptions == 0 ? 0 : program.watch->firstAddress));
 }
 

@@ -1,13 +1,19 @@
 # shellcheck shell=bash
 # Wine on a private X server, for the Wine tests and for scripts/run.
 # Source this file, then:
-#   wyreno_wine_env BUILD_DIR   use the prefix BUILD_DIR/wineprefix
+#   wyreno_wine_env BUILD_DIR   use the prefix of the route (wine-route.sh) in
+#                               BUILD_DIR: wineprefix, or wineprefix-emulated
+#                               when the 32-bit processes run through qemu
 #   wyreno_start_xvfb           start a private Xvfb and export its DISPLAY
 #   wyreno_prepare_prefix       create the prefix when it is missing
 #   wyreno_stop_wine            stop every Wine process of the prefix
 #   wyreno_stop_xvfb            stop the private Xvfb
 # The functions return non-zero on failure; callers run under `set -e` or
-# check the result.
+# check the result. Where 32-bit programs run emulated, the caller runs in the
+# route's namespace (wyreno_enter_wine_route) before it uses Wine.
+
+# shellcheck source=tests/wine/wine-route.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wine-route.sh"
 
 # Screen size of the private X server: room for the whole window of a
 # 1024-line screen.
@@ -18,10 +24,19 @@ WYRENO_XVFB_DIR=
 wyreno_wine_env() {
   local build_dir
   build_dir=$(cd "$1" && pwd) || return 1
-  export WINEPREFIX="$build_dir/wineprefix"
+  wyreno_wine_route || return 1
   export WINEDEBUG=-all
   # No Mono or Gecko installers, no desktop menu entries.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  if [ "$WYRENO_WINE_ROUTE_IN_USE" = emulated ]; then
+    # A prefix made there holds the 32-bit system that only the namespace
+    # with qemu could install; it is kept apart from a natively made one.
+    export WINEPREFIX="$build_dir/wineprefix-emulated"
+    # A crashing program would start the debugger, which hangs under qemu.
+    WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
+  else
+    export WINEPREFIX="$build_dir/wineprefix"
+  fi
   # A Czech locale makes Windows-1250 the ANSI code page.
   export LC_ALL=cs_CZ.UTF-8
 }

@@ -4,7 +4,12 @@
 # and everything it starts share one warm server.
 #   wine-session.sh BUILD_DIR PROGRAM.exe [ARGUMENTS...]
 # With only BUILD_DIR, it just makes sure the prefix exists.
+# Where this machine cannot run 32-bit Windows programs at all (route none,
+# see wine-route.sh), it says why and exits with 77, which CTest reports as
+# a skipped test.
 set -euo pipefail
+
+skipped_status=77
 
 if [ "$#" -lt 1 ]; then
   echo "usage: $0 BUILD_DIR [PROGRAM.exe [ARGUMENTS...]]" >&2
@@ -14,6 +19,16 @@ fi
 # shellcheck source=tests/wine/wine-env.sh
 . "$(dirname "$0")/wine-env.sh"
 
+wyreno_wine_route
+if [ "$WYRENO_WINE_ROUTE_IN_USE" = none ]; then
+  echo "skipped: Wine cannot run 32-bit programs here: $WYRENO_WINE_ROUTE_REASON"
+  exit "$skipped_status"
+fi
+if [ "$WYRENO_WINE_ROUTE_IN_USE" = emulated ] && [ -z "${WYRENO_I386_NAMESPACE:-}" ]; then
+  echo "32-bit programs run emulated through qemu-i386-static: $WYRENO_WINE_ROUTE_REASON" >&2
+fi
+# The whole session, Xvfb and the Wine server included, in one namespace.
+wyreno_enter_wine_route "$0" "$@"
 wyreno_wine_env "$1"
 shift
 
@@ -24,6 +39,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if [ -n "${WYRENO_I386_NAMESPACE:-}" ]; then
+  # A server left behind by an interrupted session lives in that session's
+  # namespace, where it can neither be joined as a new one nor debug this
+  # session's programs.
+  wyreno_stop_wine
+fi
 wyreno_start_xvfb
 wyreno_prepare_prefix
 

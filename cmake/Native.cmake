@@ -43,7 +43,7 @@ if(WYRENO_SANITIZE)
   set(WYRENO_SANITIZE_FLAGS
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   set(WYRENO_SANITIZED_SOURCES ${SHELL_SOURCES_ABSOLUTE})
-  foreach(library curve winlite_x11 winlite_x11_text)
+  foreach(library curve winlite_x11 winlite_x11_text winlite_api winlite_core)
     get_target_property(library_dir ${library} SOURCE_DIR)
     get_target_property(library_sources ${library} SOURCES)
     list(TRANSFORM library_sources PREPEND ${library_dir}/)

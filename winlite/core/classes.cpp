@@ -1,0 +1,147 @@
+// Window classes, the stock objects and resources a class refers to, and the
+// display's metrics.
+#include <cstring>
+
+#include "core/core.h"
+#include "core/state.h"
+
+namespace winlite::core {
+namespace {
+
+// Stock brushes, in GetStockObject order: white, light grey, grey, dark grey, black.
+struct Brush {
+    COLORREF color;
+};
+constexpr Brush kStockBrushes[] = {{0x00FFFFFF}, {0x00C0C0C0}, {0x00808080}, {0x00404040},
+                                   {0x00000000}};
+constexpr int kStockBrushCount = sizeof kStockBrushes / sizeof kStockBrushes[0];
+
+// The program has one icon, and the arrow is the only cursor.
+struct Resource {
+    int id;
+};
+constexpr Resource kProgramIcon{1};
+constexpr Resource kArrowCursor{2};
+
+constexpr ATOM kFirstClassAtom = 0xC000;
+
+template <class Handle>
+Handle HandleTo(const void* object)
+{
+    return static_cast<Handle>(const_cast<void*>(object));
+}
+
+// Class names compare without regard to ASCII case, as on the platform.
+bool SameName(const char* first, const char* second)
+{
+    for (;; ++first, ++second) {
+        const auto a = static_cast<unsigned char>(*first);
+        const auto b = static_cast<unsigned char>(*second);
+        const auto lowerA = a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a;
+        const auto lowerB = b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b;
+        if (lowerA != lowerB) {
+            return false;
+        }
+        if (a == 0) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+const WindowClass* FindClass(const char* name)
+{
+    for (const WindowClass& windowClass : gState.classes) {
+        if (windowClass.registered && SameName(windowClass.name, name)) {
+            return &windowClass;
+        }
+    }
+    return nullptr;
+}
+
+bool BrushColor(HBRUSH brush, COLORREF* color)
+{
+    for (const Brush& stock : kStockBrushes) {
+        if (HandleTo<HBRUSH>(&stock) == brush) {
+            *color = stock.color;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsProgramIcon(HICON icon)
+{
+    return icon != nullptr && icon == HandleTo<HICON>(&kProgramIcon);
+}
+
+bool IsArrowCursor(HCURSOR cursor)
+{
+    return cursor != nullptr && cursor == HandleTo<HCURSOR>(&kArrowCursor);
+}
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass)
+{
+    if (windowClass == nullptr || windowClass->lpszClassName == nullptr ||
+        windowClass->lpfnWndProc == nullptr) {
+        return 0;
+    }
+    const std::size_t length = std::strlen(windowClass->lpszClassName);
+    if (length >= kClassNameSize || FindClass(windowClass->lpszClassName) != nullptr) {
+        return 0;
+    }
+    for (int i = 0; i < kMaxClasses; ++i) {
+        WindowClass& entry = gState.classes[i];
+        if (!entry.registered) {
+            entry.registered = true;
+            std::memcpy(entry.name, windowClass->lpszClassName, length + 1);
+            entry.description = *windowClass;
+            entry.description.lpszClassName = entry.name;
+            return static_cast<ATOM>(kFirstClassAtom + i + 1);
+        }
+    }
+    return 0;
+}
+
+const WNDCLASSA* RegisteredClass(const char* name)
+{
+    const WindowClass* windowClass = name != nullptr ? FindClass(name) : nullptr;
+    return windowClass != nullptr ? &windowClass->description : nullptr;
+}
+
+HICON LoadIconA(HINSTANCE /*instance*/, LPCSTR /*name*/)
+{
+    return HandleTo<HICON>(&kProgramIcon);
+}
+
+HCURSOR LoadCursorA(HINSTANCE /*instance*/, LPCSTR /*name*/)
+{
+    return HandleTo<HCURSOR>(&kArrowCursor);
+}
+
+HGDIOBJ GetStockObject(int object)
+{
+    return object >= 0 && object < kStockBrushCount ? HandleTo<HGDIOBJ>(&kStockBrushes[object])
+                                                     : nullptr;
+}
+
+int GetSystemMetrics(int index)
+{
+    return gState.display != nullptr ? gState.display->SystemMetric(index) : 0;
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD /*style*/, BOOL /*menu*/)
+{
+    if (rect == nullptr) {
+        return FALSE;
+    }
+    const FrameSize frame = gState.display != nullptr ? gState.display->Frame() : FrameSize{};
+    rect->left -= frame.left;
+    rect->top -= frame.top;
+    rect->right += frame.right;
+    rect->bottom += frame.bottom;
+    return TRUE;
+}
+
+}  // namespace winlite::core

@@ -1,0 +1,94 @@
+// winlite's core: the platform's window semantics, written once, with no
+// display code. Every backend stands on it.
+//
+//   shell (WinMain, window procedure)
+//     | Windows API (winlite/include/windows.h)
+//   entry points: core/api.cpp for a real program, recording/api.cpp for tests
+//     |
+//   core: classes, windows and client sizes, the message queue (posted and
+//     | sent messages, the quit message), invalid areas, WM_PAINT, BeginPaint
+//     | and EndPaint with erase, DefWindowProcA, titles, the paint's device
+//     | context and its point batches
+//     | Display (core/display.h)
+//   display: X11 (winlite/xlib), the tests' recorder, a browser canvas
+//
+// A message travels display event -> core -> window procedure -> core ->
+// display: the display turns its event into a core event (OnKey, OnExposed,
+// ...), the core queues or sends the message, GetMessageA and DispatchMessageA
+// hand it to the procedure, the procedure's calls (InvalidateRect, SetPixel,
+// SetWindowTextA) change the core's state, and the core asks the display to
+// draw and show the result. See core/display.h for a key press step by step.
+//
+// The rules kept here, as the platform has them:
+// - GetMessageA returns posted messages in order; when none waits it takes the
+//   display's events that have arrived, then the quit message once the queue
+//   is empty, then WM_PAINT for a window on screen with an invalid area, and
+//   only then waits for the display.
+// - WM_CREATE and WM_SIZE are sent (the procedure runs at once); a resize by
+//   the display sends WM_SIZE from inside the resize.
+// - Invalid areas add up until BeginPaint takes them; BeginPaint erases
+//   through WM_ERASEBKGND, whose default fills the area with the class brush;
+//   SetPixel draws only inside the area being painted and inside the client.
+// - DefWindowProcA turns WM_CLOSE into DestroyWindow; destruction sends
+//   WM_DESTROY, and a procedure that posts the quit message there ends the loop.
+//
+// The functions below have the API's names and shapes; the entry points of
+// windows.h hand straight to them. Their definitions are split by concern:
+// classes.cpp, windows.cpp, messages.cpp, painting.cpp (with painting.h for
+// SetPixel), defproc.cpp.
+#pragma once
+
+#include <windows.h>
+
+#include "core/display.h"
+
+namespace winlite::core {
+
+// ---- Classes and stock objects (classes.cpp) ----------------------------------
+ATOM RegisterClassA(const WNDCLASSA* windowClass);
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HGDIOBJ GetStockObject(int object);
+int GetSystemMetrics(int index);
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+
+// ---- Windows (windows.cpp) ------------------------------------------------------
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     void* param);
+BOOL ShowWindow(HWND window, int showCommand);
+BOOL DestroyWindow(HWND window);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+
+// ---- Messages (messages.cpp) ----------------------------------------------------
+BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);
+LRESULT DispatchMessageA(const MSG* message);
+void PostQuitMessage(int exitCode);
+// Appends a message to the queue, as PostMessageA does.
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window's procedure at once, as SendMessageA does; 0 for no window.
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Painting (painting.cpp, painting.h) ------------------------------------------
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// SetPixel is inline in core/painting.h: it runs for every point.
+
+// ---- The default procedure (defproc.cpp) ------------------------------------------
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- For backends and tests ---------------------------------------------------
+// Forgets every class, window, queued message and the quit message without
+// calling any procedure or the display (whose windows are gone with it).
+void Reset();
+// The class registered under this name (ignoring case), or null.
+const WNDCLASSA* RegisteredClass(const char* name);
+// Whether the window owes a WM_PAINT, and whether that paint erases first.
+bool PaintPending(HWND window);
+bool ErasePending(HWND window);
+// The display's id of a live window, or kNoDisplayWindow.
+DisplayWindow DisplayWindowOf(HWND window);
+
+}  // namespace winlite::core

@@ -1,0 +1,77 @@
+// The Xlib display of winlite: each window of the shell is a top-level X
+// window. Only what is X11 lives here (the connection, windows and their
+// properties, colours and drawing, events and keys); the window semantics
+// are winlite's core, to which events go as core events. Internal to the
+// backend.
+#pragma once
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "core/display.h"
+
+namespace winlite::x11 {
+
+struct Atoms {
+    Atom protocols;
+    Atom deleteWindow;
+    Atom netName;
+    Atom netIconName;
+    Atom utf8String;
+    Atom netIcon;
+    Atom netPid;
+    Atom netWorkArea;
+    Atom netCurrentDesktop;
+};
+
+// The connection and what all windows share.
+struct Connection {
+    ::Display* display = nullptr;
+    int screen = 0;
+    ::Window root = 0;
+    Visual* visual = nullptr;
+    Colormap colormap = 0;
+    GC gc = nullptr;  // made with the first window
+    Cursor arrow = None;
+    Atoms atoms = {};
+    int argc = 0;  // the program's arguments, for WM_COMMAND and the resource name
+    char** argv = nullptr;
+    std::string resourceName;
+    bool keyDown[256] = {};  // by key code, for the repeat bit of WM_KEYDOWN
+};
+
+Connection& TheConnection();
+
+class XlibDisplay final : public core::Display {
+public:
+    // windows.cpp
+    core::OpenedWindow Open(const core::WindowDescription& window) override;
+    void Show(core::DisplayWindow window, int showCommand, bool wasShown) override;
+    void Destroy(core::DisplayWindow window) override;
+    void SetTitle(core::DisplayWindow window, const char* title) override;
+    // drawing.cpp
+    void FillRectangle(core::DisplayWindow window, const RECT& area, COLORREF color) override;
+    void DrawPoints(core::DisplayWindow window, const core::DisplayPoint* points, int count,
+                    COLORREF color) override;
+    void EndPaint(core::DisplayWindow window) override;
+    // connection.cpp
+    int SystemMetric(int index) override;
+    core::FrameSize Frame() override;
+    // events.cpp
+    bool Poll() override;
+    bool Wait() override;
+};
+
+// The pixel value of a 0x00BBGGRR colour in the screen's visual (drawing.cpp).
+unsigned long PixelOf(COLORREF color);
+
+// The core knows each window by its X window id, which is never 0.
+inline ::Window XWindowOf(core::DisplayWindow window)
+{
+    return static_cast<::Window>(window);
+}
+
+}  // namespace winlite::x11

@@ -1,0 +1,182 @@
+// X windows for the core's windows: creation with everything a window
+// manager reads, showing, destruction and the title.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "res/icon_picture.h"
+#include "xlib/display.h"
+#include "xlib/text.h"
+
+namespace winlite::x11 {
+namespace {
+
+constexpr std::size_t kTitleSize = 1024;  // UTF-8 bytes of a title, with its zero
+
+void SetUtf8Property(::Window id, Atom property, const char* text, std::size_t length)
+{
+    Connection& connection = TheConnection();
+    XChangeProperty(connection.display, id, property, connection.atoms.utf8String, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(text),
+                    static_cast<int>(length));
+}
+
+// The title in every property a window manager or pager may read. WM_NAME
+// carries UTF-8 too: Windows-1250 letters such as ř are not in Latin-1.
+void SetTitleProperties(::Window id, const char* text)
+{
+    char utf8[kTitleSize];
+    const std::size_t length = Cp1250ToUtf8(text, utf8, sizeof utf8);
+    const Atoms& atoms = TheConnection().atoms;
+    SetUtf8Property(id, atoms.netName, utf8, length);
+    SetUtf8Property(id, XA_WM_NAME, utf8, length);
+    SetUtf8Property(id, atoms.netIconName, utf8, length);
+    SetUtf8Property(id, XA_WM_ICON_NAME, utf8, length);
+}
+
+// _NET_WM_ICON: width, height, then ARGB pixels row by row.
+void SetIcon(::Window id)
+{
+    std::vector<long> data;
+    data.reserve(2 + icon::kSide * icon::kSide);
+    data.push_back(icon::kSide);
+    data.push_back(icon::kSide);
+    for (int y = 0; y < icon::kSide; ++y) {
+        for (int x = 0; x < icon::kSide; ++x) {
+            const int index = icon::PixelAt(x, y);
+            data.push_back(index == icon::kTransparent
+                               ? 0L
+                               : static_cast<long>(0xFF000000U | icon::kPalette[index]));
+        }
+    }
+    Connection& connection = TheConnection();
+    XChangeProperty(connection.display, id, connection.atoms.netIcon, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                    static_cast<int>(data.size()));
+}
+
+void SetInitialState(::Window id, int initialState)
+{
+    XWMHints hints = {};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = initialState;
+    XSetWMHints(TheConnection().display, id, &hints);
+}
+
+// Everything a window manager reads before mapping: position and size, class,
+// protocols, icon, owner process and the first title.
+void DescribeWindow(::Window id, const core::WindowDescription& window, int width, int height)
+{
+    Connection& connection = TheConnection();
+
+    XSizeHints size = {};
+    size.flags = USPosition | PPosition | USSize | PSize;
+    size.x = window.x;
+    size.y = window.y;
+    size.width = width;
+    size.height = height;
+
+    XWMHints hints = {};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+
+    std::string resourceClass = window.className;
+    XClassHint classHint = {};
+    classHint.res_name = connection.resourceName.data();
+    classHint.res_class = resourceClass.data();
+
+    XSetWMProperties(connection.display, id, nullptr, nullptr, connection.argv, connection.argc,
+                     &size, &hints, &classHint);
+    XSetWMProtocols(connection.display, id, &connection.atoms.deleteWindow, 1);
+
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(connection.display, id, connection.atoms.netPid, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (window.programIcon) {
+        SetIcon(id);
+    }
+    SetTitleProperties(id, window.title);
+}
+
+}  // namespace
+
+core::OpenedWindow XlibDisplay::Open(const core::WindowDescription& window)
+{
+    Connection& connection = TheConnection();
+    // X has no empty windows.
+    const int width = window.clientWidth > 1 ? window.clientWidth : 1;
+    const int height = window.clientHeight > 1 ? window.clientHeight : 1;
+
+    XSetWindowAttributes attributes = {};
+    unsigned long mask = CWEventMask | CWBitGravity;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+    attributes.bit_gravity = ForgetGravity;  // a resize repaints everything anyway
+    if (window.hasBackground) {
+        // The server then clears exposed areas in the class colour at once.
+        attributes.background_pixel = PixelOf(window.background);
+        mask |= CWBackPixel;
+    }
+    if (window.arrowCursor) {
+        if (connection.arrow == None) {
+            connection.arrow = XCreateFontCursor(connection.display, XC_left_ptr);
+        }
+        attributes.cursor = connection.arrow;
+        mask |= CWCursor;
+    }
+    const ::Window id = XCreateWindow(connection.display, connection.root, window.x, window.y,
+                                      static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                      0, CopyFromParent, InputOutput, CopyFromParent, mask,
+                                      &attributes);
+    DescribeWindow(id, window, width, height);
+    if (connection.gc == nullptr) {
+        connection.gc = XCreateGC(connection.display, id, 0, nullptr);
+    }
+    // Not on screen until the server says it is mapped.
+    return core::OpenedWindow{id, width, height, false};
+}
+
+void XlibDisplay::Show(core::DisplayWindow window, int showCommand, bool wasShown)
+{
+    Connection& connection = TheConnection();
+    const ::Window id = XWindowOf(window);
+    switch (showCommand) {
+    case SW_HIDE:
+        XUnmapWindow(connection.display, id);
+        break;
+    case SW_SHOWMINIMIZED:
+        if (wasShown) {
+            XIconifyWindow(connection.display, id, connection.screen);
+        } else {
+            SetInitialState(id, IconicState);
+            XMapWindow(connection.display, id);
+        }
+        break;
+    default:
+        if (!wasShown) {
+            SetInitialState(id, NormalState);
+        }
+        XMapRaised(connection.display, id);
+        break;
+    }
+    XFlush(connection.display);
+}
+
+void XlibDisplay::Destroy(core::DisplayWindow window)
+{
+    Connection& connection = TheConnection();
+    XDestroyWindow(connection.display, XWindowOf(window));
+    XFlush(connection.display);
+}
+
+void XlibDisplay::SetTitle(core::DisplayWindow window, const char* title)
+{
+    SetTitleProperties(XWindowOf(window), title);
+}
+
+}  // namespace winlite::x11

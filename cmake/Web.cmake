@@ -19,6 +19,37 @@ function(wyreno_site_file target source destination)
   target_sources(${target} PRIVATE ${destination})
 endfunction()
 
+add_subdirectory(winlite)
+
+# The program: the shell over winlite's web display. While GetMessageA waits
+# for the browser's next event, ASYNCIFY suspends it: winlite_web_wait is the
+# one import that sleeps, and every function on the stack above it is
+# instrumented to unwind and rewind.
+#
+# ASYNCIFY_IGNORE_INDIRECT leaves calls through function pointers out of that
+# analysis, which keeps the instrumentation out of the painting code (window
+# procedures, display calls per batch) and halves the time from a key to the
+# title. It is safe only while nothing on the waiting path calls through a
+# function pointer, and one call does: the core's GetMessageA reaches the
+# display's Wait through the Display interface. ASYNCIFY_ADD therefore names
+# the waiting path from that call upward, as the optimizer leaves it: WinMain
+# and the GetMessageA entry point each have a single caller and are inlined
+# into main before the pass runs (a name that is no longer there would only
+# draw a warning). A waiting path the list misses leaves the page stuck at its
+# first wait, which every browser test notices at once.
+set(WYRENO_WAITING_PATH "main,winlite::core::GetMessageA*")
+set(WYRENO_ASYNCIFY_OPTIONS
+  -sASYNCIFY
+  -sASYNCIFY_IMPORTS=[winlite_web_wait]
+  -sASYNCIFY_IGNORE_INDIRECT=1
+  "-sASYNCIFY_ADD=[${WYRENO_WAITING_PATH}]"
+  -sEXIT_RUNTIME=1)
+add_executable(wyreno ${SHELL_SOURCES})
+target_link_libraries(wyreno PRIVATE curve winlite_web)
+target_link_options(wyreno PRIVATE ${WYRENO_ASYNCIFY_OPTIONS}
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(wyreno PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WYRENO_SITE_DIR})
+
 # The page, whose canvas is the window's client area, and the program's icon
 # as its favicon.
 add_custom_target(web_site ALL)

@@ -18,9 +18,11 @@ export const chromiumPath = process.env.WYRENO_CHROMIUM ?? '/usr/bin/chromium';
 
 // Starts scripts/serve-web on a free port and resolves to { url, stop }.
 export async function serveSite(folder = siteDir) {
-  const server = spawn('python3', [path.join(sourceDir, 'scripts/serve-web'), folder], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
+  // The server ends with its standard input, so also when this process is killed.
+  const server = spawn(
+    'python3', [path.join(sourceDir, 'scripts/serve-web'), folder, '--until-stdin-closes'],
+    { stdio: ['pipe', 'pipe', 'inherit'] },
+  );
   const lines = createInterface({ input: server.stdout });
   const [first] = await Promise.race([
     once(lines, 'line'),
@@ -32,8 +34,9 @@ export async function serveSite(folder = siteDir) {
     url: first.trim(),
     stop: async () => {
       if (server.exitCode === null) {
-        server.kill('SIGTERM');
-        await once(server, 'exit');
+        const exited = once(server, 'exit');
+        server.stdin.end();
+        await exited;
       }
     },
   };

@@ -1,14 +1,14 @@
 // What every browser test needs: the site served on 127.0.0.1 by the
 // project's own server, the system's Chromium driven by playwright-core, and
 // a page that fails the test on any page error or console error.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 // The site to serve: the web build's folder, from the environment that CTest
 // sets, or build/web for a run by hand.
@@ -84,4 +84,73 @@ export async function watchedPage(browser, options = {}) {
     },
     close: () => context.close(),
   };
+}
+
+// ---- What the page must show ---------------------------------------------------
+
+const expectedPicture = process.env.WYRENO_EXPECTED_PICTURE;
+
+// The title as the tab shows it: Windows-1250 decoded, each space a no-break
+// space (document.title would collapse runs of plain spaces).
+export function shownTitle(windows1250Bytes) {
+  return new TextDecoder('windows-1250').decode(windows1250Bytes).replace(/ /g, '\u00a0');
+}
+
+// The engine's title and RGBA pixels for a client area after the operations
+// (ring+, wheel-, colour:3...; see expected_picture.cpp) from the initial
+// settings.
+export function expected(width, height, operations = []) {
+  if (!expectedPicture) {
+    throw new Error('WYRENO_EXPECTED_PICTURE names no expected_picture program');
+  }
+  const output = execFileSync(expectedPicture, [String(width), String(height), ...operations], {
+    maxBuffer: 64 << 20,
+  });
+  const newline = output.indexOf(0x0a);
+  return { title: shownTitle(output.subarray(0, newline)), pixels: output.subarray(newline + 1) };
+}
+
+// The canvas: its size, where it lies, and its pixels read back with getImageData.
+export async function canvasState(page) {
+  const state = await page.evaluate(() => {
+    const canvas = document.getElementById('client');
+    const box = canvas.getBoundingClientRect();
+    let pixels = '';
+    if (canvas.width > 0 && canvas.height > 0) {
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const chunk = 0x8000;
+      for (let i = 0; i < data.length; i += chunk) {
+        pixels += String.fromCharCode.apply(null, data.subarray(i, i + chunk));
+      }
+    }
+    return {
+      width: canvas.width,
+      height: canvas.height,
+      box: [box.left, box.top, box.width, box.height],
+      hidden: canvas.hidden,
+      page: [window.innerWidth, window.innerHeight],
+      pixels: btoa(pixels),
+    };
+  });
+  return { ...state, pixels: Buffer.from(state.pixels, 'base64') };
+}
+
+// Null when the pictures agree, else how many pixels differ and the first few.
+export function pictureDifference(actual, expectedPixels, width) {
+  if (actual.length !== expectedPixels.length) {
+    return `the canvas has ${actual.length / 4} pixels, the engine ${expectedPixels.length / 4}`;
+  }
+  let count = 0;
+  const first = [];
+  for (let i = 0; i < actual.length; i += 4) {
+    if (actual.readUInt32LE(i) !== expectedPixels.readUInt32LE(i)) {
+      count += 1;
+      if (first.length < 5) {
+        const index = i / 4;
+        const rgba = (buffer) => Array.from(buffer.subarray(i, i + 4)).join(',');
+        first.push(`(${index % width}, ${Math.floor(index / width)}): ${rgba(actual)} instead of ${rgba(expectedPixels)}`);
+      }
+    }
+  }
+  return count === 0 ? null : `${count} pixels differ, first ${first.join('; ')}`;
 }

@@ -184,6 +184,7 @@ void WebDisplay::Resize(int width, int height)
 {
     width_ = width;
     height_ = height;
+    winlite_web_size_canvas(width, height);
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     changed_ = {};
 }

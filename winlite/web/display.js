@@ -232,22 +232,21 @@ mergeInto(LibraryManager.library, {
     document.title = text.replace(/ /g, '\u00a0');
   },
 
-  // Puts the changed part of the RGBA pixel buffer (width x height) on the
-  // canvas with one putImageData; the canvas takes the buffer's size first,
-  // which clears it, so then all of it goes.
-  winlite_web_present__deps: ['$WinliteWeb'],
-  winlite_web_present: function (pixels, width, height, left, top, right, bottom) {
+  winlite_web_size_canvas__deps: ['$WinliteWeb'],
+  winlite_web_size_canvas: function (width, height) {
     var canvas = WinliteWeb.canvas;
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
       canvas.style.width = width + 'px';
       canvas.style.height = height + 'px';
-      left = 0;
-      top = 0;
-      right = width;
-      bottom = height;
     }
+  },
+
+  // Puts the changed part of the RGBA pixel buffer (the canvas's size) on
+  // the canvas with one putImageData.
+  winlite_web_present__deps: ['$WinliteWeb'],
+  winlite_web_present: function (pixels, width, height, left, top, right, bottom) {
     if (width === 0 || height === 0 || left >= right || top >= bottom) {
       return;  // ImageData cannot be empty
     }

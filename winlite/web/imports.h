@@ -26,8 +26,10 @@ void winlite_web_show(int visible);
 void winlite_web_close();
 // Windows-1250 bytes of the title.
 void winlite_web_set_title(const char* bytes, int length);
+// Gives the canvas the client area's size, which also clears it.
+void winlite_web_size_canvas(int width, int height);
 // Puts the rectangle [left, right) x [top, bottom) of an RGBA buffer of
-// width x height pixels on the canvas.
+// width x height pixels (the canvas's size) on the canvas.
 void winlite_web_present(const std::uint32_t* pixels, int width, int height, int left, int top,
                          int right, int bottom);
 // Copies the oldest waiting event into event; 0 when none waits.

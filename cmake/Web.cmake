@@ -60,6 +60,9 @@ if(NOT WYRENO_TESTS)
   return()
 endif()
 
+# The page that runs the test and benchmark programs below.
+wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/tests/web/run.html ${WYRENO_TEST_PAGES_DIR}/run.html)
+
 # The trace digest, run in the browser and compared with the native build's.
 add_executable(trace_digest_web tests/digest/trace_digest.cpp)
 target_link_libraries(trace_digest_web PRIVATE curve)
@@ -67,5 +70,14 @@ set_target_properties(trace_digest_web PROPERTIES
   OUTPUT_NAME trace_digest
   RUNTIME_OUTPUT_DIRECTORY ${WYRENO_TEST_PAGES_DIR})
 target_link_options(trace_digest_web PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=1)
-wyreno_site_file(trace_digest_web ${PROJECT_SOURCE_DIR}/tests/web/digest.html
-  ${WYRENO_TEST_PAGES_DIR}/digest.html)
+
+# The latency driver over the web display: the shell's window procedure with
+# timing around the paint, built as the program is.
+add_executable(latency_web bench/latency.cpp bench/probed_wndproc.cpp)
+target_include_directories(latency_web PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(latency_web PRIVATE curve winlite_web)
+set_target_properties(latency_web PROPERTIES
+  OUTPUT_NAME latency
+  RUNTIME_OUTPUT_DIRECTORY ${WYRENO_TEST_PAGES_DIR})
+target_link_options(latency_web PRIVATE ${WYRENO_ASYNCIFY_OPTIONS}
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)

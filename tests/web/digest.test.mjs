@@ -37,12 +37,12 @@ test('the browser traces every curve exactly as the native build', { timeout: kD
 
   const watched = await watchedPage(browser);
   const { page } = watched;
-  await page.goto(`${site.url}test/digest.html`);
-  await page.waitForFunction(() => window.digest.exitCode !== null, null, {
+  await page.goto(`${site.url}test/run.html?program=trace_digest`);
+  await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
     timeout: kDigestTimeoutMs,
     polling: 500,
   });
-  const web = await page.evaluate(() => window.digest);
+  const web = await page.evaluate(() => window.programOutput);
   await watched.close();
   watched.check();
 

@@ -44,10 +44,17 @@ set(WYRENO_ASYNCIFY_OPTIONS
   -sASYNCIFY_IGNORE_INDIRECT=1
   "-sASYNCIFY_ADD=[${WYRENO_WAITING_PATH}]"
   -sEXIT_RUNTIME=1)
+# What every program on the web display links with: the page's size grows
+# memory for the pixel buffer, and the program allocates so little (that
+# buffer at each resize, a few queue blocks) that the small allocator serves.
+set(WYRENO_WEB_DISPLAY_OPTIONS
+  ${WYRENO_ASYNCIFY_OPTIONS}
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sMALLOC=emmalloc)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_web)
-target_link_options(wyreno PRIVATE ${WYRENO_ASYNCIFY_OPTIONS}
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
+target_link_options(wyreno PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})
 set_target_properties(wyreno PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WYRENO_SITE_DIR})
 
 # The page, whose canvas is the window's client area, and the program's icon
@@ -79,5 +86,4 @@ target_link_libraries(latency_web PRIVATE curve winlite_web)
 set_target_properties(latency_web PROPERTIES
   OUTPUT_NAME latency
   RUNTIME_OUTPUT_DIRECTORY ${WYRENO_TEST_PAGES_DIR})
-target_link_options(latency_web PRIVATE ${WYRENO_ASYNCIFY_OPTIONS}
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
+target_link_options(latency_web PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})

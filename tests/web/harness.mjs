@@ -154,3 +154,14 @@ export function pictureDifference(actual, expectedPixels, width) {
   }
   return count === 0 ? null : `${count} pixels differ, first ${first.join('; ')}`;
 }
+
+// The SHA-256 of the canvas's pixels, computed in the page: for pictures too
+// large to carry over whole.
+export function canvasDigest(page) {
+  return page.evaluate(async () => {
+    const canvas = document.getElementById('client');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+    return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
+  });
+}

@@ -2,11 +2,12 @@
 // every pixel of the canvas compared with the curve engine's trace after keys,
 // colour digits and page resizes, the Windows-1250 title, the favicon, the end
 // on Escape and starting again, and a browser without WebAssembly.
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasState, expected, launchBrowser, pictureDifference, serveSite, sourceDir, watchedPage,
+  canvasDigest, canvasState, expected, launchBrowser, pictureDifference, serveSite, sourceDir, watchedPage,
 } from './harness.mjs';
 
 let site;
@@ -196,6 +197,29 @@ describe('resizing', () => {
     await page.keyboard.press('ArrowUp');
     operations.push('wheel+');
     await expectShows(page, operations, '15 x 15 after Up');
+    await watched.close();
+    watched.check();
+  });
+});
+
+describe('a large page', () => {
+  test('grows the program\'s memory for its pixels and still paints every one', async () => {
+    const watched = await openProgram({ viewport: { width: 320, height: 240 } });
+    const { page } = watched;
+    // 2600 x 1700 RGBA pixels are more than the 16 MiB the program starts with.
+    const [width, height] = [2600, 1700];
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction(([w, h]) => {
+      const canvas = document.getElementById('client');
+      return canvas.width === w && canvas.height === h;
+    }, [width, height]);
+    await page.keyboard.press('Digit8');
+    const want = expected(width, height, ['colour:8']);
+    assert.equal(await page.title(), want.title);
+    assert.equal(await canvasDigest(page), createHash('sha256').update(want.pixels).digest('hex'));
+    await page.setViewportSize({ width: 300, height: 200 });
+    await page.waitForFunction(() => document.getElementById('client').width === 300);
+    await expectShows(page, ['colour:8'], 'small again');
     await watched.close();
     watched.check();
   });

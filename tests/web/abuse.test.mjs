@@ -2,40 +2,16 @@
 // that repeat, keys with modifiers, floods of keys and resizes, a page of no
 // size, and keys around the end. None may raise an error in the page, and
 // the title and picture must still be the engine's.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasState, expected, launchBrowser, pictureDifference, serveSite, watchedPage,
+  expectShows, openProgram as open, sharedBrowser, waitForCanvasSize, watchedPage,
 } from './harness.mjs';
 
-let site;
-let browser;
+const shared = sharedBrowser();
 
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.stop();
-});
-
-async function openProgram(viewport = { width: 240, height: 200 }) {
-  const watched = await watchedPage(browser, { viewport });
-  await watched.page.goto(site.url);
-  await watched.page.waitForFunction(() => document.title.endsWith('%'));
-  return watched;
-}
-
-// page: a Page, or the Frame the program runs in.
-async function expectShows(page, operations, label) {
-  const state = await canvasState(page);
-  const [width, height] = state.page;
-  assert.deepEqual([state.width, state.height], [width, height], `${label}: canvas size`);
-  const want = expected(width, height, operations);
-  assert.equal(await page.title(), want.title, `${label}: title`);
-  assert.equal(pictureDifference(state.pixels, want.pixels, width), null, `${label}: picture`);
+function openProgram() {
+  return open(shared);
 }
 
 // Dispatches keydown and keyup for each [key, code, modifiers] in one go (in
@@ -184,7 +160,7 @@ describe('floods', () => {
       await page.setViewportSize({ width: 100 + ((i * 37) % 400), height: 60 + ((i * 53) % 300) });
     }
     await page.setViewportSize({ width: 333, height: 222 });
-    await page.waitForFunction(() => document.getElementById('client').width === 333);
+    await waitForCanvasSize(page, 333, 222);
     await expectShows(page, [], 'after the storm');
     await watched.close();
     watched.check();
@@ -195,10 +171,10 @@ describe('a page of no size', () => {
   // A browser window cannot be made that small, but a page can be embedded
   // in a frame of no size: the program starts there and the frame grows later.
   test('paints nothing, still keeps the title, and recovers', async () => {
-    const watched = await watchedPage(browser, { viewport: { width: 400, height: 300 } });
+    const watched = await watchedPage(shared.browser, { viewport: { width: 400, height: 300 } });
     const { page } = watched;
     await page.setContent(
-      `<iframe id="frame" src="${site.url}" style="border: 0; width: 0; height: 0"></iframe>`);
+      `<iframe id="frame" src="${shared.site.url}" style="border: 0; width: 0; height: 0"></iframe>`);
     const frame = await (await page.$('#frame')).contentFrame();
     await frame.waitForFunction(() => document.title.endsWith('%'));
     await expectShows(frame, [], '0 x 0');
@@ -211,10 +187,7 @@ describe('a page of no size', () => {
         element.style.width = `${w}px`;
         element.style.height = `${h}px`;
       }, [width, height]);
-      await frame.waitForFunction(([w, h]) => {
-        const canvas = document.getElementById('client');
-        return canvas.width === w && canvas.height === h;
-      }, [width, height]);
+      await waitForCanvasSize(frame, width, height);
     };
     await resizeFrame(0, 150);
     await expectShows(frame, ['ring+', 'colour:6'], '0 x 150');

@@ -3,25 +3,14 @@
 // client sizes must trace the same points in the same order.
 //   node digest.test.mjs NATIVE_DIGEST   (the site from WYRENO_WEB_DIR)
 import { execFileSync } from 'node:child_process';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, serveSite, watchedPage } from './harness.mjs';
+import { sharedBrowser, watchedPage } from './harness.mjs';
 
 const nativeDigest = process.argv[2];
 const kDigestTimeoutMs = 300_000;
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.stop();
-});
+const shared = sharedBrowser();
 
 // "641x387 11/7 100%: 12345 0123456789abcdef" -> the trace's name and its digest.
 function parse(line) {
@@ -35,9 +24,9 @@ test('the browser traces every curve exactly as the native build', { timeout: kD
     .split('\n')
     .filter((line) => line !== '');
 
-  const watched = await watchedPage(browser);
+  const watched = await watchedPage(shared.browser);
   const { page } = watched;
-  await page.goto(`${site.url}test/run.html?program=trace_digest`);
+  await page.goto(`${shared.site.url}test/run.html?program=trace_digest`);
   await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
     timeout: kDigestTimeoutMs,
     polling: 500,

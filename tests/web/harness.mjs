@@ -4,6 +4,8 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createInterface } from 'node:readline';
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -164,4 +166,53 @@ export function canvasDigest(page) {
     const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
     return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
   });
+}
+
+// ---- A test file's browser and the program in it ----------------------------------
+
+// One site server and one browser for all tests of a file, started before
+// the first and stopped after the last; returns their holder.
+export function sharedBrowser() {
+  const shared = { site: null, browser: null };
+  before(async () => {
+    shared.site = await serveSite();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.stop();
+  });
+  return shared;
+}
+
+// Opens the program in a new watched page and waits for its first paint,
+// which sets the title.
+export async function openProgram(shared, contextOptions = { viewport: { width: 240, height: 200 } }) {
+  const watched = await watchedPage(shared.browser, contextOptions);
+  await watched.page.goto(shared.site.url);
+  await watched.page.waitForFunction(() => document.title.endsWith('%'));
+  return watched;
+}
+
+// Waits until the canvas (in a Page or the Frame the program runs in) has
+// this size.
+export function waitForCanvasSize(page, width, height) {
+  return page.waitForFunction(([w, h]) => {
+    const canvas = document.getElementById('client');
+    return canvas.width === w && canvas.height === h;
+  }, [width, height]);
+}
+
+// The title and every pixel against the engine after the operations, for
+// the page's present size (page: a Page or a Frame); the canvas must fill
+// the page exactly.
+export async function expectShows(page, operations, label) {
+  const state = await canvasState(page);
+  const [width, height] = state.page;
+  assert.deepEqual([state.width, state.height], [width, height], `${label}: canvas size`);
+  assert.deepEqual(state.box, [0, 0, width, height], `${label}: canvas place`);
+  assert.equal(state.hidden, false, `${label}: canvas hidden`);
+  const want = expected(width, height, operations);
+  assert.equal(await page.title(), want.title, `${label}: title`);
+  assert.equal(pictureDifference(state.pixels, want.pixels, width), null, `${label}: picture`);
 }

@@ -4,48 +4,21 @@
 // on Escape and starting again, and a browser without WebAssembly.
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasDigest, canvasState, expected, launchBrowser, pictureDifference, serveSite, sourceDir, watchedPage,
+  canvasDigest, expected, expectShows, openProgram as open, sharedBrowser, sourceDir,
+  waitForCanvasSize, watchedPage,
 } from './harness.mjs';
 
-let site;
-let browser;
+const shared = sharedBrowser();
 
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.stop();
-});
-
-// Opens the program and waits for its first paint, which sets the title.
-async function openProgram(contextOptions = {}) {
-  const watched = await watchedPage(browser, contextOptions);
-  await watched.page.goto(site.url);
-  await watched.page.waitForFunction(() => document.title.endsWith('%'));
-  return watched;
+function openProgram(contextOptions) {
+  return open(shared, contextOptions);
 }
 
-// The title and every pixel against the engine after the operations, for
-// the page's present size; the canvas must fill the page exactly.
-async function expectShows(page, operations, label) {
-  const state = await canvasState(page);
-  const [width, height] = state.page;
-  assert.deepEqual([state.width, state.height], [width, height], `${label}: canvas size`);
-  assert.deepEqual(state.box, [0, 0, width, height], `${label}: canvas place`);
-  assert.equal(state.hidden, false, `${label}: canvas hidden`);
-  const want = expected(width, height, operations);
-  assert.equal(await page.title(), want.title, `${label}: title`);
-  assert.equal(pictureDifference(state.pixels, want.pixels, width), null, `${label}: picture`);
-}
-
-// A key the browser cannot press by name: a keypad key with Num Lock off
-// gives a navigation key at a keypad place.
+// A key Playwright cannot press by name (its keypad has Num Lock off, its
+// layout is the US one): a key and code as another keyboard sends them.
 function dispatchKey(page, key, code) {
   return page.evaluate(([eventKey, eventCode]) => {
     for (const type of ['keydown', 'keyup']) {
@@ -185,15 +158,12 @@ describe('resizing', () => {
     ];
     for (const [width, height] of sizes) {
       await page.setViewportSize({ width, height });
-      await page.waitForFunction(([w, h]) => {
-        const canvas = document.getElementById('client');
-        return canvas.width === w && canvas.height === h;
-      }, [width, height]);
+      await waitForCanvasSize(page, width, height);
       await expectShows(page, operations, `${width} x ${height}`);
     }
     // Keys at a size too small for the curve still change the title.
     await page.setViewportSize({ width: 15, height: 15 });
-    await page.waitForFunction(() => document.getElementById('client').width === 15);
+    await waitForCanvasSize(page, 15, 15);
     await page.keyboard.press('ArrowUp');
     operations.push('wheel+');
     await expectShows(page, operations, '15 x 15 after Up');
@@ -209,16 +179,13 @@ describe('a large page', () => {
     // 2600 x 1700 RGBA pixels are more than the 16 MiB the program starts with.
     const [width, height] = [2600, 1700];
     await page.setViewportSize({ width, height });
-    await page.waitForFunction(([w, h]) => {
-      const canvas = document.getElementById('client');
-      return canvas.width === w && canvas.height === h;
-    }, [width, height]);
+    await waitForCanvasSize(page, width, height);
     await page.keyboard.press('Digit8');
     const want = expected(width, height, ['colour:8']);
     assert.equal(await page.title(), want.title);
     assert.equal(await canvasDigest(page), createHash('sha256').update(want.pixels).digest('hex'));
     await page.setViewportSize({ width: 300, height: 200 });
-    await page.waitForFunction(() => document.getElementById('client').width === 300);
+    await waitForCanvasSize(page, 300, 200);
     await expectShows(page, ['colour:8'], 'small again');
     await watched.close();
     watched.check();
@@ -252,12 +219,12 @@ describe('the end', () => {
 
 describe('a browser without WebAssembly', () => {
   test('gets a plain message instead of a blank page', async () => {
-    const watched = await watchedPage(browser);
+    const watched = await watchedPage(shared.browser);
     const { page } = watched;
     await page.addInitScript(() => {
       delete window.WebAssembly;
     });
-    await page.goto(site.url);
+    await page.goto(shared.site.url);
     const notice = page.locator('#notice');
     await notice.waitFor({ state: 'visible' });
     assert.match(await notice.innerText(), /WebAssembly/);

@@ -27,7 +27,7 @@ void PageSize(int* width, int* height)
 
 }  // namespace
 
-core::OpenedWindow WebDisplay::Open(const core::WindowDescription& /*window*/)
+core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
 {
     if (open_) {
         return {core::kNoDisplayWindow, 0, 0, false};
@@ -37,6 +37,7 @@ core::OpenedWindow WebDisplay::Open(const core::WindowDescription& /*window*/)
     int height = 0;
     PageSize(&width, &height);
     winlite_web_open();
+    SetTitle(kCanvasWindow, window.title);
     open_ = true;
     visible_ = false;
     screenChangePending_ = false;

@@ -13,9 +13,9 @@ target_link_libraries(wyreno PRIVATE curve winlite_x11)
 
 # The Windows executable, cross-compiled into build/<preset>/windows so that
 # one build and one ctest run cover both platforms.
+include(ExternalProject)
 option(WYRENO_WINDOWS_BUILD "Also cross-compile the Windows executable" ON)
 if(WYRENO_WINDOWS_BUILD)
-  include(ExternalProject)
   set(WYRENO_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
   ExternalProject_Add(windows_build
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -26,6 +26,28 @@ if(WYRENO_WINDOWS_BUILD)
     CMAKE_GENERATOR ${CMAKE_GENERATOR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
+endif()
+
+# The WebAssembly site, built with emscripten into build/<preset>/web when
+# emscripten is installed, so that the same build and ctest run cover the
+# browser too.
+option(WYRENO_WEB_BUILD "Also build the WebAssembly site (needs emscripten)" ON)
+set(WYRENO_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+    CACHE FILEPATH "emscripten's CMake toolchain file")
+if(WYRENO_WEB_BUILD AND EXISTS ${WYRENO_EMSCRIPTEN_TOOLCHAIN})
+  set(WYRENO_WEB_DIR ${CMAKE_BINARY_DIR}/web)
+  ExternalProject_Add(web_build
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${WYRENO_WEB_DIR}
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${WYRENO_EMSCRIPTEN_TOOLCHAIN}
+      -DCMAKE_BUILD_TYPE=Release
+      -DWYRENO_TESTS=${WYRENO_TESTS}
+    CMAKE_GENERATOR ${CMAKE_GENERATOR}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+elseif(WYRENO_WEB_BUILD)
+  message(STATUS "emscripten not found: the WebAssembly site and its tests are left out")
 endif()
 
 if(NOT WYRENO_TESTS)

@@ -1,0 +1,89 @@
+# The WebAssembly build (emscripten): the shell over winlite's web display as
+# a static site in the build directory (index.html, wyreno.js, wyreno.wasm and
+# the icon), which any static host can serve, and the test pages in test/.
+option(WYRENO_TESTS "Also build the pages that the browser tests open" ON)
+
+# emcc runs node when it links, and Debian's emscripten needs node modules
+# from /usr/share/nodejs, which node does not search by itself.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+set(WYRENO_SITE_DIR ${CMAKE_BINARY_DIR})
+set(WYRENO_TEST_PAGES_DIR ${CMAKE_BINARY_DIR}/test)
+
+# Copies a file into the site whenever it changes.
+function(wyreno_site_file target source destination)
+  add_custom_command(OUTPUT ${destination}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${destination}
+    DEPENDS ${source}
+    COMMENT "Site file ${destination}")
+  target_sources(${target} PRIVATE ${destination})
+endfunction()
+
+add_subdirectory(winlite)
+
+# The program: the shell over winlite's web display. While GetMessageA waits
+# for the browser's next event, ASYNCIFY suspends it: winlite_web_wait is the
+# one import that sleeps, and every function on the stack above it is
+# instrumented to unwind and rewind.
+#
+# ASYNCIFY_IGNORE_INDIRECT leaves calls through function pointers out of that
+# analysis, which keeps the instrumentation out of the painting code (window
+# procedures, display calls per batch) and halves the time from a key to the
+# title. It is safe only while nothing on the waiting path calls through a
+# function pointer, and one call does: the core's GetMessageA reaches the
+# display's Wait through the Display interface. ASYNCIFY_ADD therefore names
+# the waiting path from that call upward, as the optimizer leaves it: WinMain
+# and the GetMessageA entry point each have a single caller and are inlined
+# into main before the pass runs (a name that is no longer there would only
+# draw a warning). A waiting path the list misses leaves the page stuck at its
+# first wait, which every browser test notices at once.
+set(WYRENO_WAITING_PATH "main,winlite::core::GetMessageA*")
+set(WYRENO_ASYNCIFY_OPTIONS
+  -sASYNCIFY
+  -sASYNCIFY_IMPORTS=[winlite_web_wait]
+  -sASYNCIFY_IGNORE_INDIRECT=1
+  "-sASYNCIFY_ADD=[${WYRENO_WAITING_PATH}]"
+  -sEXIT_RUNTIME=1)
+# What every program on the web display links with: the page's size grows
+# memory for the pixel buffer, and the program allocates so little (that
+# buffer at each resize, a few queue blocks) that the small allocator serves.
+set(WYRENO_WEB_DISPLAY_OPTIONS
+  ${WYRENO_ASYNCIFY_OPTIONS}
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sMALLOC=emmalloc)
+add_executable(wyreno ${SHELL_SOURCES})
+target_link_libraries(wyreno PRIVATE curve winlite_web)
+target_link_options(wyreno PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})
+set_target_properties(wyreno PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WYRENO_SITE_DIR})
+
+# The page, whose canvas is the window's client area, and the program's icon
+# as its favicon.
+add_custom_target(web_site ALL)
+wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/winlite/web/index.html ${WYRENO_SITE_DIR}/index.html)
+wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/res/wyreno.ico ${WYRENO_SITE_DIR}/wyreno.ico)
+
+if(NOT WYRENO_TESTS)
+  return()
+endif()
+
+# The page that runs the test and benchmark programs below.
+wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/tests/web/run.html ${WYRENO_TEST_PAGES_DIR}/run.html)
+
+# The trace digest, run in the browser and compared with the native build's.
+add_executable(trace_digest_web tests/digest/trace_digest.cpp)
+target_link_libraries(trace_digest_web PRIVATE curve)
+set_target_properties(trace_digest_web PROPERTIES
+  OUTPUT_NAME trace_digest
+  RUNTIME_OUTPUT_DIRECTORY ${WYRENO_TEST_PAGES_DIR})
+target_link_options(trace_digest_web PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=1)
+
+# The latency driver over the web display: the shell's window procedure with
+# timing around the paint, built as the program is.
+add_executable(latency_web bench/latency.cpp bench/probed_wndproc.cpp)
+target_include_directories(latency_web PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(latency_web PRIVATE curve winlite_web)
+set_target_properties(latency_web PROPERTIES
+  OUTPUT_NAME latency
+  RUNTIME_OUTPUT_DIRECTORY ${WYRENO_TEST_PAGES_DIR})
+target_link_options(latency_web PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})

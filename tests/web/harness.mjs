@@ -1,0 +1,218 @@
+// What every browser test needs: the site served on 127.0.0.1 by the
+// project's own server, the system's Chromium driven by playwright-core, and
+// a page that fails the test on any page error or console error.
+import { execFileSync, spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { createInterface } from 'node:readline';
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+
+// The site to serve: the web build's folder, from the environment that CTest
+// sets, or build/web for a run by hand.
+export const siteDir = process.env.WYRENO_WEB_DIR ?? path.join(sourceDir, 'build/web');
+
+export const chromiumPath = process.env.WYRENO_CHROMIUM ?? '/usr/bin/chromium';
+
+// Starts scripts/serve-web on a free port and resolves to { url, stop }.
+export async function serveSite(folder = siteDir) {
+  // The server ends with its standard input, so also when this process is killed.
+  const server = spawn(
+    'python3', [path.join(sourceDir, 'scripts/serve-web'), folder, '--until-stdin-closes'],
+    { stdio: ['pipe', 'pipe', 'inherit'] },
+  );
+  const lines = createInterface({ input: server.stdout });
+  const [first] = await Promise.race([
+    once(lines, 'line'),
+    once(server, 'exit').then(([code]) => {
+      throw new Error(`the site server ended at once (exit code ${code})`);
+    }),
+  ]);
+  return {
+    url: first.trim(),
+    stop: async () => {
+      if (server.exitCode === null) {
+        const exited = once(server, 'exit');
+        server.stdin.end();
+        await exited;
+      }
+    },
+  };
+}
+
+// Headless Chromium with a fresh profile (playwright-core gives every launch
+// a new temporary --user-data-dir and removes it at close). No network
+// services, no GPU and no sandbox, which a root user inside a container lacks.
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+// A new page that records page errors and console errors; check() throws
+// when there were any.
+export async function watchedPage(browser, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 320, height: 240 }, ...options });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push(`console error: ${message.text()}`);
+    }
+  });
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  return {
+    page,
+    problems,
+    check() {
+      if (problems.length > 0) {
+        throw new Error(`the page reported problems:\n${problems.join('\n')}`);
+      }
+    },
+    close: () => context.close(),
+  };
+}
+
+// ---- What the page must show ---------------------------------------------------
+
+const expectedPicture = process.env.WYRENO_EXPECTED_PICTURE;
+
+// The title as the tab shows it: Windows-1250 decoded, each space a no-break
+// space (document.title would collapse runs of plain spaces).
+export function shownTitle(windows1250Bytes) {
+  return new TextDecoder('windows-1250').decode(windows1250Bytes).replace(/ /g, '\u00a0');
+}
+
+// The engine's title and RGBA pixels for a client area after the operations
+// (ring+, wheel-, colour:3...; see expected_picture.cpp) from the initial
+// settings.
+export function expected(width, height, operations = []) {
+  if (!expectedPicture) {
+    throw new Error('WYRENO_EXPECTED_PICTURE names no expected_picture program');
+  }
+  const output = execFileSync(expectedPicture, [String(width), String(height), ...operations], {
+    maxBuffer: 64 << 20,
+  });
+  const newline = output.indexOf(0x0a);
+  return { title: shownTitle(output.subarray(0, newline)), pixels: output.subarray(newline + 1) };
+}
+
+// The canvas: its size, where it lies, and its pixels read back with getImageData.
+export async function canvasState(page) {
+  const state = await page.evaluate(() => {
+    const canvas = document.getElementById('client');
+    const box = canvas.getBoundingClientRect();
+    let pixels = '';
+    if (canvas.width > 0 && canvas.height > 0) {
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const chunk = 0x8000;
+      for (let i = 0; i < data.length; i += chunk) {
+        pixels += String.fromCharCode.apply(null, data.subarray(i, i + chunk));
+      }
+    }
+    return {
+      width: canvas.width,
+      height: canvas.height,
+      box: [box.left, box.top, box.width, box.height],
+      hidden: canvas.hidden,
+      page: [window.innerWidth, window.innerHeight],
+      pixels: btoa(pixels),
+    };
+  });
+  return { ...state, pixels: Buffer.from(state.pixels, 'base64') };
+}
+
+// Null when the pictures agree, else how many pixels differ and the first few.
+export function pictureDifference(actual, expectedPixels, width) {
+  if (actual.length !== expectedPixels.length) {
+    return `the canvas has ${actual.length / 4} pixels, the engine ${expectedPixels.length / 4}`;
+  }
+  let count = 0;
+  const first = [];
+  for (let i = 0; i < actual.length; i += 4) {
+    if (actual.readUInt32LE(i) !== expectedPixels.readUInt32LE(i)) {
+      count += 1;
+      if (first.length < 5) {
+        const index = i / 4;
+        const rgba = (buffer) => Array.from(buffer.subarray(i, i + 4)).join(',');
+        first.push(`(${index % width}, ${Math.floor(index / width)}): ${rgba(actual)} instead of ${rgba(expectedPixels)}`);
+      }
+    }
+  }
+  return count === 0 ? null : `${count} pixels differ, first ${first.join('; ')}`;
+}
+
+// The SHA-256 of the canvas's pixels, computed in the page: for pictures too
+// large to carry over whole.
+export function canvasDigest(page) {
+  return page.evaluate(async () => {
+    const canvas = document.getElementById('client');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', data));
+    return Array.from(digest, (byte) => byte.toString(16).padStart(2, '0')).join('');
+  });
+}
+
+// ---- A test file's browser and the program in it ----------------------------------
+
+// One site server and one browser for all tests of a file, started before
+// the first and stopped after the last; returns their holder.
+export function sharedBrowser() {
+  const shared = { site: null, browser: null };
+  before(async () => {
+    shared.site = await serveSite();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.stop();
+  });
+  return shared;
+}
+
+// Opens the program in a new watched page and waits for its first paint,
+// which sets the title.
+export async function openProgram(shared, contextOptions = { viewport: { width: 240, height: 200 } }) {
+  const watched = await watchedPage(shared.browser, contextOptions);
+  await watched.page.goto(shared.site.url);
+  await watched.page.waitForFunction(() => document.title.endsWith('%'));
+  return watched;
+}
+
+// Waits until the canvas (in a Page or the Frame the program runs in) has
+// this size.
+export function waitForCanvasSize(page, width, height) {
+  return page.waitForFunction(([w, h]) => {
+    const canvas = document.getElementById('client');
+    return canvas.width === w && canvas.height === h;
+  }, [width, height]);
+}
+
+// The title and every pixel against the engine after the operations, for
+// the page's present size (page: a Page or a Frame); the canvas must fill
+// the page exactly.
+export async function expectShows(page, operations, label) {
+  const state = await canvasState(page);
+  const [width, height] = state.page;
+  assert.deepEqual([state.width, state.height], [width, height], `${label}: canvas size`);
+  assert.deepEqual(state.box, [0, 0, width, height], `${label}: canvas place`);
+  assert.equal(state.hidden, false, `${label}: canvas hidden`);
+  const want = expected(width, height, operations);
+  assert.equal(await page.title(), want.title, `${label}: title`);
+  assert.equal(pictureDifference(state.pixels, want.pixels, width), null, `${label}: picture`);
+}

@@ -1,0 +1,42 @@
+// Opens the site in headless Chromium, waits for the first paint, saves a
+// PNG screenshot of the page, ends the program with Escape and prints the
+// screenshot's path and the program's exit code (scripts/run --web without
+// a display).
+//   node screenshot.mjs URL FILE [WIDTH HEIGHT]
+import { launchBrowser, watchedPage } from './harness.mjs';
+
+const [url, file, width = '800', height = '600'] = process.argv.slice(2);
+if (!url || !file) {
+  console.error('usage: screenshot.mjs URL FILE [WIDTH HEIGHT]');
+  process.exit(64);
+}
+
+const browser = await launchBrowser();
+let status = 1;
+try {
+  const watched = await watchedPage(browser, {
+    viewport: { width: Number(width), height: Number(height) },
+  });
+  const { page } = watched;
+  await page.goto(url);
+  // The title stays "Wyřeno" until the end of the first paint.
+  await page.waitForFunction(() => document.title.endsWith('%'), null, { timeout: 60_000 });
+  await page.screenshot({ path: file });
+  console.log(`screenshot: ${file}`);
+
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.getElementById('notice').dataset.exitCode !== undefined,
+    null, { timeout: 5_000 });
+  status = Number(await page.evaluate(() => document.getElementById('notice').dataset.exitCode));
+  console.log(`exit code: ${status}`);
+  await watched.close();
+  for (const problem of watched.problems) {
+    console.error(problem);
+  }
+  if (watched.problems.length > 0) {
+    status = 1;
+  }
+} finally {
+  await browser.close();
+}
+process.exit(status);

@@ -1,0 +1,205 @@
+#include "web/display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "web/imports.h"
+
+namespace winlite::web {
+namespace {
+
+// The page has one canvas, so one window at a time.
+constexpr core::DisplayWindow kCanvasWindow = 1;
+constexpr std::uint32_t kOpaque = 0xFF000000U;
+
+// A 0x00BBGGRR colour as the buffer's pixel: bytes R, G, B, A in memory.
+std::uint32_t PixelOf(COLORREF color)
+{
+    return kOpaque | (color & 0x00FFFFFFU);
+}
+
+void PageSize(int* width, int* height)
+{
+    winlite_web_page_size(width, height);
+    *width = std::max(*width, 0);
+    *height = std::max(*height, 0);
+}
+
+}  // namespace
+
+core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
+{
+    if (open_) {
+        return {core::kNoDisplayWindow, 0, 0, false};
+    }
+    // The client area is the page, whatever size the program asked for.
+    int width = 0;
+    int height = 0;
+    PageSize(&width, &height);
+    winlite_web_open();
+    SetTitle(kCanvasWindow, window.title);
+    open_ = true;
+    visible_ = false;
+    screenChangePending_ = false;
+    Resize(width, height);
+    return {kCanvasWindow, width, height, false};
+}
+
+void WebDisplay::Show(core::DisplayWindow /*window*/, int showCommand, bool /*wasShown*/)
+{
+    // A page cannot be minimised: anything but hiding shows the canvas.
+    const bool visible = showCommand != SW_HIDE;
+    if (!open_ || visible == visible_) {
+        return;
+    }
+    visible_ = visible;
+    winlite_web_show(visible ? 1 : 0);
+    screenChangePending_ = true;  // told to the core at the next Poll, as an event
+}
+
+void WebDisplay::Destroy(core::DisplayWindow /*window*/)
+{
+    winlite_web_close();
+    open_ = false;
+    visible_ = false;
+    screenChangePending_ = false;
+    width_ = 0;
+    height_ = 0;
+    std::vector<std::uint32_t>().swap(pixels_);
+}
+
+void WebDisplay::SetTitle(core::DisplayWindow /*window*/, const char* title)
+{
+    winlite_web_set_title(title, static_cast<int>(std::strlen(title)));
+}
+
+void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area, COLORREF color)
+{
+    const std::uint32_t pixel = PixelOf(color);
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        std::fill(row + area.left, row + area.right, pixel);
+    }
+    Touch(area.left, area.top, area.right, area.bottom);
+}
+
+void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayPoint* points,
+                            int count, COLORREF color)
+{
+    const std::uint32_t pixel = PixelOf(color);
+    int left = points[0].x;
+    int right = points[0].x;
+    int top = points[0].y;
+    int bottom = points[0].y;
+    for (int i = 0; i < count; ++i) {
+        const int x = points[i].x;
+        const int y = points[i].y;
+        pixels_[static_cast<std::size_t>(y) * width_ + x] = pixel;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    Touch(left, top, right + 1, bottom + 1);
+}
+
+void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
+{
+    if (changed_.left < changed_.right && changed_.top < changed_.bottom) {
+        winlite_web_present(pixels_.data(), width_, height_, changed_.left, changed_.top,
+                            changed_.right, changed_.bottom);
+    }
+    changed_ = {};
+}
+
+int WebDisplay::SystemMetric(int index)
+{
+    int width = 0;
+    int height = 0;
+    switch (index) {
+    case SM_CYCAPTION:
+        return 0;  // the page has no caption of the program's
+    case SM_CYFULLSCREEN:
+        PageSize(&width, &height);
+        return height;
+    default:
+        return 0;
+    }
+}
+
+core::FrameSize WebDisplay::Frame()
+{
+    return {0, 0, 0, 0};  // the canvas is the client area, without a frame
+}
+
+bool WebDisplay::Poll()
+{
+    if (screenChangePending_) {
+        screenChangePending_ = false;
+        core::OnScreenChanged(kCanvasWindow, visible_);
+        if (visible_) {
+            core::OnExposed(kCanvasWindow, RECT{0, 0, width_, height_});
+        }
+        return true;
+    }
+    WebEvent event = {};
+    if (winlite_web_next_event(&event) == 0) {
+        return false;
+    }
+    const std::int32_t* values = event.values;
+    switch (event.kind) {
+    case kWebEventKey:
+        core::OnKey(kCanvasWindow, static_cast<UINT>(values[0]), static_cast<WPARAM>(values[1]),
+                    static_cast<LPARAM>(values[2]), static_cast<DWORD>(values[3]));
+        break;
+    case kWebEventResized: {
+        const int width = std::max(values[0], 0);
+        const int height = std::max(values[1], 0);
+        if (open_ && (width != width_ || height != height_)) {
+            Resize(width, height);
+            core::OnResized(kCanvasWindow, width, height);
+            // Resizing a canvas clears it: all of it must be drawn again.
+            core::OnExposed(kCanvasWindow, RECT{0, 0, width, height});
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool WebDisplay::Wait()
+{
+    // Without a window no browser event reaches the program any more.
+    if (!open_) {
+        return Poll();
+    }
+    while (!Poll()) {
+        winlite_web_wait();
+    }
+    return true;
+}
+
+void WebDisplay::Resize(int width, int height)
+{
+    width_ = width;
+    height_ = height;
+    winlite_web_size_canvas(width, height);
+    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    changed_ = {};
+}
+
+void WebDisplay::Touch(int left, int top, int right, int bottom)
+{
+    if (changed_.left >= changed_.right || changed_.top >= changed_.bottom) {
+        changed_ = {left, top, right, bottom};
+        return;
+    }
+    changed_.left = std::min(changed_.left, left);
+    changed_.top = std::min(changed_.top, top);
+    changed_.right = std::max(changed_.right, right);
+    changed_.bottom = std::max(changed_.bottom, bottom);
+}
+
+}  // namespace winlite::web

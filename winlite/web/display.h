@@ -1,0 +1,53 @@
+// The web display of winlite: the program's one window is the page's canvas.
+// What is the browser's own lives in display.js; this side keeps the
+// client area's pixels in an RGBA buffer, which each paint puts on the
+// canvas in one piece, and turns the page's events into core events.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/display.h"
+
+namespace winlite::web {
+
+class WebDisplay final : public core::Display {
+public:
+    core::OpenedWindow Open(const core::WindowDescription& window) override;
+    void Show(core::DisplayWindow window, int showCommand, bool wasShown) override;
+    void Destroy(core::DisplayWindow window) override;
+    void SetTitle(core::DisplayWindow window, const char* title) override;
+
+    void FillRectangle(core::DisplayWindow window, const RECT& area, COLORREF color) override;
+    void DrawPoints(core::DisplayWindow window, const core::DisplayPoint* points, int count,
+                    COLORREF color) override;
+    void EndPaint(core::DisplayWindow window) override;
+
+    int SystemMetric(int index) override;
+    core::FrameSize Frame() override;
+
+    bool Poll() override;
+    bool Wait() override;
+
+private:
+    // The changed part of the buffer since the last paint was presented.
+    struct Bounds {
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+
+    void Resize(int width, int height);
+    void Touch(int left, int top, int right, int bottom);
+
+    bool open_ = false;
+    bool visible_ = false;
+    bool screenChangePending_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;  // row by row, bytes R, G, B, A
+    Bounds changed_ = {};
+};
+
+}  // namespace winlite::web

@@ -1,0 +1,289 @@
+// The browser side of winlite's web display, linked into wyreno.js with
+// emcc --js-library. The page's canvas is the one window's client area, one
+// canvas pixel per CSS pixel, filling the page. Browser events wait in a queue
+// here until the program's message loop takes them (winlite_web_next_event);
+// when it finds none it sleeps in winlite_web_wait, the one import that
+// suspends the program (ASYNCIFY), and the next event wakes it.
+
+mergeInto(LibraryManager.library, {
+  $WinliteWeb__deps: ['$Asyncify'],
+  $WinliteWeb: {
+    kEventKey: 1,
+    kEventResized: 2,
+    kEventWords: 5,  // kind and four values: see imports.h
+
+    WM_KEYDOWN: 0x0100,
+    WM_KEYUP: 0x0101,
+    WM_SYSKEYDOWN: 0x0104,
+    WM_SYSKEYUP: 0x0105,
+    VK_MENU: 0x12,
+    VK_F10: 0x79,
+    VK_NUMPAD0: 0x60,
+
+    canvas: null,
+    context: null,
+    image: null,  // the ImageData over the pixel buffer, while it stays the same
+    queue: [],
+    wakeUp: null,  // set while the program sleeps in winlite_web_wait
+    decoder: null,
+    listening: false,
+
+    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code.
+    scanOrder: [
+      'Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
+      'Digit8', 'Digit9', 'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab', 'KeyQ',
+      'KeyW', 'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO',
+      'KeyP', 'BracketLeft', 'BracketRight', 'Enter', 'ControlLeft', 'KeyA', 'KeyS', 'KeyD',
+      'KeyF', 'KeyG', 'KeyH', 'KeyJ', 'KeyK', 'KeyL', 'Semicolon', 'Quote',
+      'Backquote', 'ShiftLeft', 'Backslash', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB',
+      'KeyN', 'KeyM', 'Comma', 'Period', 'Slash', 'ShiftRight', 'NumpadMultiply', 'AltLeft',
+      'Space', 'CapsLock', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6',
+      'F7', 'F8', 'F9', 'F10', 'NumLock', 'ScrollLock', 'Numpad7', 'Numpad8',
+      'Numpad9', 'NumpadSubtract', 'Numpad4', 'Numpad5', 'Numpad6', 'NumpadAdd', 'Numpad1', 'Numpad2',
+      'Numpad3', 'Numpad0', 'NumpadDecimal', null, null, 'IntlBackslash', 'F11', 'F12',
+    ],
+    // Keys that carry the extended flag, with their scan codes after 0xE0.
+    extendedScans: {
+      NumpadEnter: 0x1C, ControlRight: 0x1D, NumpadDivide: 0x35, PrintScreen: 0x37,
+      AltRight: 0x38, Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4B,
+      ArrowRight: 0x4D, End: 0x4F, ArrowDown: 0x50, PageDown: 0x51, Insert: 0x52,
+      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D,
+    },
+    scans: null,  // code -> [scan code, extended], made from the two above
+
+    // Virtual-key codes of the keys whose code does not depend on the layout;
+    // letters and main-row digits are worked out in virtualKey.
+    fixedKeys: {
+      Backspace: 0x08, Tab: 0x09, Enter: 0x0D, NumpadEnter: 0x0D, Pause: 0x13,
+      CapsLock: 0x14, Escape: 0x1B, Space: 0x20, PageUp: 0x21, PageDown: 0x22,
+      End: 0x23, Home: 0x24, ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27,
+      ArrowDown: 0x28, PrintScreen: 0x2C, Insert: 0x2D, Delete: 0x2E,
+      ShiftLeft: 0x10, ShiftRight: 0x10, ControlLeft: 0x11, ControlRight: 0x11,
+      AltLeft: 0x12, AltRight: 0x12, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D,
+      NumpadMultiply: 0x6A, NumpadAdd: 0x6B, NumpadSubtract: 0x6D, NumpadDivide: 0x6F,
+      NumLock: 0x90, ScrollLock: 0x91,
+      // Punctuation by its place on a US keyboard, as the platform's OEM codes.
+      Semicolon: 0xBA, Equal: 0xBB, Comma: 0xBC, Minus: 0xBD, Period: 0xBE, Slash: 0xBF,
+      Backquote: 0xC0, BracketLeft: 0xDB, Backslash: 0xDC, BracketRight: 0xDD, Quote: 0xDE,
+      IntlBackslash: 0xE2,
+    },
+    // The keypad with Num Lock off: its keys are the paging keys and arrows.
+    keypadNavigation: {
+      Insert: 0x2D, End: 0x23, ArrowDown: 0x28, PageDown: 0x22, ArrowLeft: 0x25,
+      Clear: 0x0C, ArrowRight: 0x27, Home: 0x24, ArrowUp: 0x26, PageUp: 0x21, Delete: 0x2E,
+    },
+    // Keys whose browser action a user of this page does not want: scrolling.
+    // Everything with Control, Alt or Meta, the function keys, Tab and Escape
+    // keep their browser meaning (reload, close, back, full screen...), and
+    // the program still gets them.
+    scrollingKeys: ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'PageUp', 'PageDown',
+                    'Home', 'End', 'Space', 'Backspace'],
+
+    // The platform's virtual-key code for a browser key, or 0 for none.
+    virtualKey: function (event) {
+      var code = event.code;
+      var key = event.key;
+      // Letters follow the layout, as there; other scripts and Alt symbols
+      // fall back to the key's place.
+      if (key.length === 1 && /[a-z]/i.test(key)) {
+        return key.toUpperCase().charCodeAt(0);
+      }
+      var match = /^Key([A-Z])$/.exec(code);
+      if (match) {
+        return match[1].charCodeAt(0);
+      }
+      // The main row's digits keep their codes with any layout or Shift.
+      match = /^Digit([0-9])$/.exec(code);
+      if (match) {
+        return 0x30 + Number(match[1]);
+      }
+      // The keypad's digit keys: VK_NUMPAD0 to 9 with Num Lock, else navigation.
+      match = /^Numpad([0-9])$/.exec(code);
+      if (match) {
+        return /^[0-9]$/.test(key) ? WinliteWeb.VK_NUMPAD0 + Number(match[1])
+                                   : (WinliteWeb.keypadNavigation[key] || 0);
+      }
+      if (code === 'NumpadDecimal') {
+        return key === 'Delete' ? 0x2E : 0x6E;
+      }
+      match = /^F([0-9]+)$/.exec(code);
+      if (match && Number(match[1]) >= 1 && Number(match[1]) <= 24) {
+        return 0x6F + Number(match[1]);
+      }
+      return WinliteWeb.fixedKeys[code] || 0;
+    },
+
+    // lParam as the platform makes it: repeat count 1, scan code, the
+    // extended flag, Alt as context, the previous state and the transition.
+    keyParameter: function (event, down) {
+      if (!WinliteWeb.scans) {
+        WinliteWeb.scans = {};
+        WinliteWeb.scanOrder.forEach(function (code, index) {
+          if (code) {
+            WinliteWeb.scans[code] = [index + 1, false];
+          }
+        });
+        Object.keys(WinliteWeb.extendedScans).forEach(function (code) {
+          WinliteWeb.scans[code] = [WinliteWeb.extendedScans[code], true];
+        });
+      }
+      var scan = WinliteWeb.scans[event.code] || [0, false];
+      var parameter = 1 | (scan[0] << 16);
+      if (scan[1]) parameter |= 1 << 24;
+      if (event.altKey) parameter |= 1 << 29;
+      if (!down || event.repeat) parameter |= 1 << 30;
+      if (!down) parameter |= 1 << 31;
+      return parameter;
+    },
+
+    push: function (event) {
+      WinliteWeb.queue.push(event);
+      var wakeUp = WinliteWeb.wakeUp;
+      if (wakeUp) {
+        WinliteWeb.wakeUp = null;
+        try {
+          wakeUp(1);
+        } catch (error) {
+          // The program ran to its end from here: exit() unwinds with
+          // ExitStatus, and the page has already shown that it ended.
+          if (!(error instanceof ExitStatus)) throw error;
+        }
+      }
+    },
+
+    onKey: function (event) {
+      var down = event.type === 'keydown';
+      var key = WinliteWeb.virtualKey(event);
+      if (key === 0 || event.isComposing) {
+        return;
+      }
+      if (down && !event.ctrlKey && !event.altKey && !event.metaKey &&
+          WinliteWeb.scrollingKeys.indexOf(event.code) >= 0) {
+        event.preventDefault();
+      }
+      // Alt combinations, Alt itself and F10 are system keys there.
+      var system = event.altKey || key === WinliteWeb.VK_MENU || key === WinliteWeb.VK_F10;
+      var message = down ? (system ? WinliteWeb.WM_SYSKEYDOWN : WinliteWeb.WM_KEYDOWN)
+                         : (system ? WinliteWeb.WM_SYSKEYUP : WinliteWeb.WM_KEYUP);
+      WinliteWeb.push([WinliteWeb.kEventKey, message, key, WinliteWeb.keyParameter(event, down),
+                       Math.floor(event.timeStamp) >>> 0]);
+    },
+
+    // A storm of resizes becomes one: only the latest size matters.
+    onResize: function () {
+      var last = WinliteWeb.queue[WinliteWeb.queue.length - 1];
+      if (last && last[0] === WinliteWeb.kEventResized) {
+        WinliteWeb.queue.pop();
+      }
+      WinliteWeb.push([WinliteWeb.kEventResized, window.innerWidth, window.innerHeight, 0, 0]);
+    },
+
+    listen: function (on) {
+      if (WinliteWeb.listening === on) return;
+      WinliteWeb.listening = on;
+      var change = on ? window.addEventListener : window.removeEventListener;
+      change.call(window, 'keydown', WinliteWeb.onKey);
+      change.call(window, 'keyup', WinliteWeb.onKey);
+      change.call(window, 'resize', WinliteWeb.onResize);
+    },
+  },
+
+  winlite_web_page_size: function (width, height) {
+    HEAP32[width >> 2] = window.innerWidth;
+    HEAP32[height >> 2] = window.innerHeight;
+  },
+
+  // Opens the client area on the page's canvas and starts listening.
+  winlite_web_open__deps: ['$WinliteWeb'],
+  winlite_web_open: function () {
+    var canvas = Module['canvas'] || document.getElementById('client');
+    WinliteWeb.canvas = canvas;
+    WinliteWeb.context = canvas.getContext('2d');
+    WinliteWeb.image = null;
+    WinliteWeb.queue.length = 0;
+    canvas.hidden = true;
+    WinliteWeb.listen(true);
+  },
+
+  winlite_web_show__deps: ['$WinliteWeb'],
+  winlite_web_show: function (visible) {
+    WinliteWeb.canvas.hidden = !visible;
+  },
+
+  // The window is gone: the canvas is cleared and hidden, keys no longer count.
+  winlite_web_close__deps: ['$WinliteWeb'],
+  winlite_web_close: function () {
+    WinliteWeb.listen(false);
+    WinliteWeb.queue.length = 0;
+    WinliteWeb.image = null;
+    WinliteWeb.canvas.width = 0;
+    WinliteWeb.canvas.height = 0;
+    WinliteWeb.canvas.hidden = true;
+  },
+
+  // The title as the tab shows it: Windows-1250 bytes decoded, and spaces
+  // made no-break spaces, because document.title collapses runs of spaces.
+  winlite_web_set_title__deps: ['$WinliteWeb'],
+  winlite_web_set_title: function (bytes, length) {
+    if (!WinliteWeb.decoder) {
+      WinliteWeb.decoder = new TextDecoder('windows-1250');
+    }
+    var text = WinliteWeb.decoder.decode(HEAPU8.subarray(bytes, bytes + length));
+    document.title = text.replace(/ /g, '\u00a0');
+  },
+
+  winlite_web_size_canvas__deps: ['$WinliteWeb'],
+  winlite_web_size_canvas: function (width, height) {
+    var canvas = WinliteWeb.canvas;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+    }
+  },
+
+  // Puts the changed part of the RGBA pixel buffer (the canvas's size) on
+  // the canvas with one putImageData.
+  winlite_web_present__deps: ['$WinliteWeb'],
+  winlite_web_present: function (pixels, width, height, left, top, right, bottom) {
+    if (width === 0 || height === 0 || left >= right || top >= bottom) {
+      return;  // ImageData cannot be empty
+    }
+    var image = WinliteWeb.image;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                            width, height);
+      WinliteWeb.image = image;
+    }
+    WinliteWeb.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+  },
+
+  // Copies the oldest waiting event into words (see imports.h); 0 when
+  // none waits.
+  winlite_web_next_event__deps: ['$WinliteWeb'],
+  winlite_web_next_event: function (words) {
+    var event = WinliteWeb.queue.shift();
+    if (!event) {
+      return 0;
+    }
+    for (var i = 0; i < WinliteWeb.kEventWords; ++i) {
+      HEAP32[(words >> 2) + i] = event[i];
+    }
+    return 1;
+  },
+
+  // Sleeps until an event waits. The program resumes from the event's
+  // handler, with no other compiled code on the stack.
+  winlite_web_wait__deps: ['$WinliteWeb', '$Asyncify'],
+  winlite_web_wait: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      if (WinliteWeb.queue.length > 0) {
+        wakeUp(1);
+      } else {
+        WinliteWeb.wakeUp = wakeUp;
+      }
+    });
+  },
+});

@@ -1,0 +1,39 @@
+// The browser side of the web display (display.js), as the program imports it.
+#pragma once
+
+#include <cstdint>
+
+// One browser event as winlite_web_next_event hands it over: a kind and
+// four values, in display.js's order.
+struct WebEvent {
+    std::int32_t kind;
+    std::int32_t values[4];
+};
+
+// Key: values are the message, the virtual-key code, lParam and the time.
+constexpr std::int32_t kWebEventKey = 1;
+// Resized: values are the page's new width and height in CSS pixels.
+constexpr std::int32_t kWebEventResized = 2;
+
+extern "C" {
+// The page's size in CSS pixels.
+void winlite_web_page_size(int* width, int* height);
+// Takes the page's canvas as the client area (hidden until shown) and starts
+// listening for keys and resizes.
+void winlite_web_open();
+void winlite_web_show(int visible);
+// Stops listening, clears and hides the canvas.
+void winlite_web_close();
+// Windows-1250 bytes of the title.
+void winlite_web_set_title(const char* bytes, int length);
+// Gives the canvas the client area's size, which also clears it.
+void winlite_web_size_canvas(int width, int height);
+// Puts the rectangle [left, right) x [top, bottom) of an RGBA buffer of
+// width x height pixels (the canvas's size) on the canvas.
+void winlite_web_present(const std::uint32_t* pixels, int width, int height, int left, int top,
+                         int right, int bottom);
+// Copies the oldest waiting event into event; 0 when none waits.
+int winlite_web_next_event(WebEvent* event);
+// Suspends the program until an event waits (the one asynchronous import).
+void winlite_web_wait();
+}

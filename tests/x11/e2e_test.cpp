@@ -92,7 +92,9 @@ TEST(StartUp, DescribesTheWindowToWindowManagers)
     XSizeHints size = {};
     long supplied = 0;
     ASSERT_NE(XGetWMNormalHints(display, run.window, &size, &supplied), 0);
-    EXPECT_EQ(size.flags & (USPosition | PPosition), USPosition | PPosition);
+    // Chosen by the program, not the user: a window manager may move the
+    // window clear of its panels.
+    EXPECT_EQ(size.flags & (USPosition | PPosition | USSize | PSize), PPosition | PSize);
     EXPECT_EQ(size.x, kWindowLeft);
     EXPECT_EQ(size.y, kWindowTop);
 

@@ -42,8 +42,9 @@ testing::AssertionResult HasNoSanitizerReport(const std::string& errors)
 
 // ---- Running ------------------------------------------------------------------
 
-Running::Running(const ServerOptions& options)
-    : server(options), program({ProgramPath()}, server.name(), true, SanitizerEnvironment()),
+Running::Running(const ServerOptions& options, Manager manager, const std::vector<Panel>& panels)
+    : server(options), manager(server, manager, panels),
+      program({ProgramPath()}, server.name(), true, SanitizerEnvironment()),
       window(FindProgramWindow(server.display()))
 {
     if (window == None) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curve/settings.h"
+#include "desktop.h"
 #include "session.h"
 
 namespace x11test {
@@ -30,10 +31,12 @@ std::vector<std::string> SanitizerEnvironment();
 // Fails when standard error holds a report of a sanitizer.
 testing::AssertionResult HasNoSanitizerReport(const std::string& errors);
 
-// Xvfb with the program running on it and its main window found. When the
-// test ends, the program must end cleanly too (see EndsCleanly).
+// Xvfb, optionally a window manager, and the program running on it with its
+// main window found. When the test ends, the program must end cleanly too
+// (see EndsCleanly).
 struct Running {
-    explicit Running(const ServerOptions& options = {});
+    explicit Running(const ServerOptions& options = {}, Manager manager = Manager::kNone,
+                     const std::vector<Panel>& panels = {});
     ~Running();
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
@@ -46,6 +49,7 @@ struct Running {
     testing::AssertionResult EndsCleanly();
 
     XServer server;
+    WindowManager manager;
     Process program;
     Window window;
 };

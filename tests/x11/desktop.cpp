@@ -13,7 +13,8 @@ namespace {
 
 // twm's own defaults name fonts a bare X server may lack; "fixed" is always
 // there. Programs' positions are honoured, as in most twm setups: otherwise
-// twm waits for the user to place each new window with the mouse.
+// twm waits for the user to place each new window with the mouse. Icons of
+// bitmaps show black on white.
 constexpr const char* kTwmConfiguration =
     "TitleFont \"fixed\"\n"
     "ResizeFont \"fixed\"\n"
@@ -21,7 +22,12 @@ constexpr const char* kTwmConfiguration =
     "IconFont \"fixed\"\n"
     "IconManagerFont \"fixed\"\n"
     "UsePPosition \"on\"\n"
-    "NoGrabServer\n";
+    "NoGrabServer\n"
+    "Color\n"
+    "{\n"
+    "    IconForeground \"rgb:00/00/00\"\n"
+    "    IconBackground \"rgb:ff/ff/ff\"\n"
+    "}\n";
 
 std::string MakeHome()
 {
@@ -129,8 +135,7 @@ const char* NameOf(Manager manager)
     return "?";
 }
 
-WindowManager::WindowManager(const XServer& server, Manager manager,
-                             const std::vector<Panel>& panels)
+WindowManager::WindowManager(const XServer& server, Manager manager)
 {
     if (manager == Manager::kNone) {
         return;
@@ -157,9 +162,6 @@ WindowManager::WindowManager(const XServer& server, Manager manager,
     });
     if (!ready || !MapsWindows(display)) {
         throw std::runtime_error(std::string(NameOf(manager)) + " did not take over the screen");
-    }
-    for (const Panel& panel : panels) {
-        AddPanel(display, panel);
     }
 }
 

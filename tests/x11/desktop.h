@@ -36,12 +36,11 @@ struct Panel {
 
 // A window manager on the server, with a home and configuration of its own
 // (a temporary directory), so that nothing of the user's settings counts.
-// Ready once constructed: it manages the screen and, when it follows the
-// Extended Window Manager Hints, has published its work area, which leaves
-// the panels' space free.
+// Ready once constructed: it maps windows and, when it follows the Extended
+// Window Manager Hints, has published its work area.
 class WindowManager {
 public:
-    WindowManager(const XServer& server, Manager manager, const std::vector<Panel>& panels = {});
+    WindowManager(const XServer& server, Manager manager);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;

@@ -12,6 +12,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,7 +79,8 @@ TEST(Desktop, PanelsStayUncovered)
     };
     for (const PanelCase& panelCase : cases) {
         SCOPED_TRACE(panelCase.label);
-        Running run(Screen(1280, 1024), Manager::kOpenbox, {panelCase.panel});
+        Running run(Screen(1280, 1024), Manager::kOpenbox,
+                    [&](Display* display) { x11test::AddPanel(display, panelCase.panel); });
         ExpectShows(run, curve::kInitialSettings);
         const Geometry client = OnScreen(run.display(), run.window);
         const Geometry frame = FrameOf(run.display(), run.window);
@@ -139,6 +142,213 @@ TEST(Desktop, AWindowDestroyedByAnotherClientEndsTheProgram)
         EXPECT_EQ(run.program.WaitForExit(), 0);
         EXPECT_TRUE(run.EndsCleanly());  // nothing on standard error either
     }
+}
+
+// ---- Colormapped screens -------------------------------------------------------
+
+ServerOptions EightBitScreen()
+{
+    ServerOptions options = Screen(1024, 768);
+    options.depth = 8;
+    options.recordRequests = true;
+    return options;
+}
+
+// Asks the program's client's count of one request again until it reaches
+// at least the number given.
+bool Sent(const Running& run, int opcode, int count)
+{
+    x11test::RequestRecorder& requests = *run.server.requests();
+    return x11test::WaitUntil([&] {
+        requests.Update();
+        return requests.Count(run.window, opcode) >= count;
+    });
+}
+
+// Every colour the program uses takes a colormap cell once: fifty repaints
+// through the ten colours allocate no more cells than there are colours, and
+// all of them are given back when the program ends.
+TEST(Desktop, AColormappedScreenAllocatesEachColourOnce)
+{
+    constexpr int kRounds = 5;
+    constexpr int kDigits = 10;
+    Running run(EightBitScreen(), Manager::kOpenbox);
+    CurveSettings expected = curve::kInitialSettings;
+    ExpectShows(run, expected);
+
+    std::set<curve::Color> colors = {expected.penColor, 0x000000};  // and the black ground
+    x11test::RequestRecorder& requests = *run.server.requests();
+    requests.Update();
+    int fills = requests.Count(run.window, X_PolyFillRectangle);
+    for (int round = 0; round < kRounds; ++round) {
+        for (int digit = 0; digit < kDigits; ++digit) {
+            x11test::SendKey(run.display(), run.window, XK_0 + digit, 0);
+            curve::SelectColor(expected, digit);
+            colors.insert(expected.penColor);
+            // Each key's repaint erases first; the next key waits for it.
+            ASSERT_TRUE(Sent(run, X_PolyFillRectangle, ++fills)) << "no repaint for a key";
+        }
+    }
+    ExpectShows(run, expected);
+    const int allocated = requests.Count(run.window, X_AllocColor);
+    EXPECT_GE(allocated, 1);
+    EXPECT_LE(allocated, static_cast<int>(colors.size()));
+
+    EXPECT_TRUE(run.EndsCleanly());
+    requests.Finish();
+    EXPECT_EQ(requests.FreedCells(run.window), allocated);
+}
+
+// Another client holds every free cell: the program draws with the nearest
+// colour the colormap holds, not with white.
+TEST(Desktop, AColormapWithoutFreeCellsGivesTheNearestColour)
+{
+    struct Stand {
+        curve::Color color;     // a colour the program draws in
+        curve::Color nearest;   // held by the other client, one step off
+        curve::Color fartherOff;
+    };
+    const Stand stands[] = {
+        {curve::kInitialSettings.penColor, 0x00955AF0, 0x00935AF0},
+        {curve::DigitPalette[8], 0x00CB33AA, 0x00C933AA},
+    };
+    constexpr curve::Color kElsewhere = 0x00008000;  // every other held cell: far from both
+
+    const auto holdEveryCell = [&](Display* display) {
+        const Colormap colormap = DefaultColormap(display, DefaultScreen(display));
+        // None of the colours is in the colormap already (the window
+        // manager's own would be shared, and rightly so).
+        for (const std::uint32_t present : x11test::ColormapColors(display)) {
+            for (const Stand& stand : stands) {
+                ASSERT_NE(present, x11test::RgbOf(stand.color))
+                    << "the colormap holds a colour of the test";
+            }
+        }
+        std::vector<unsigned long> held;
+        unsigned long pixel = 0;
+        while (XAllocColorCells(display, colormap, False, nullptr, 0, &pixel, 1) != 0) {
+            held.push_back(pixel);
+        }
+        ASSERT_GE(held.size(), 2 * std::size(stands));
+        std::vector<curve::Color> colors(held.size(), kElsewhere);
+        for (std::size_t i = 0; i < std::size(stands); ++i) {
+            colors[2 * i] = stands[i].nearest;
+            colors[2 * i + 1] = stands[i].fartherOff;
+        }
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            XColor cell = {};
+            cell.pixel = held[i];
+            cell.red = static_cast<unsigned short>((colors[i] & 0xFFU) * 257);
+            cell.green = static_cast<unsigned short>(((colors[i] >> 8) & 0xFFU) * 257);
+            cell.blue = static_cast<unsigned short>(((colors[i] >> 16) & 0xFFU) * 257);
+            cell.flags = DoRed | DoGreen | DoBlue;
+            XStoreColor(display, colormap, &cell);
+        }
+    };
+    Running run(EightBitScreen(), Manager::kOpenbox, holdEveryCell);
+
+    CurveSettings drawn = curve::kInitialSettings;
+    drawn.penColor = stands[0].nearest;
+    ExpectShows(run, drawn);
+    x11test::SendKey(run.display(), run.window, XK_8, 0);
+    drawn.penColor = stands[1].nearest;
+    ExpectShows(run, drawn);
+}
+
+// ---- The icon ---------------------------------------------------------------------
+
+// Whether a picture shows the program's icon as the two-colour bitmap that
+// managers reading only WM_HINTS get: black outlines and wedges, white
+// petals. What lies under transparent pixels does not count.
+testing::AssertionResult ShowsIconBitmap(const x11test::Picture& picture)
+{
+    constexpr std::uint32_t kForeground = 0x000000;
+    constexpr std::uint32_t kBackground = 0xFFFFFF;
+    if (picture.width != icon::kSide || picture.height != icon::kSide) {
+        return testing::AssertionFailure()
+               << "a picture of " << picture.width << "x" << picture.height;
+    }
+    int wrong = 0;
+    for (int y = 0; y < icon::kSide; ++y) {
+        for (int x = 0; x < icon::kSide; ++x) {
+            const int index = icon::PixelAt(x, y);
+            const std::uint32_t shown =
+                picture.pixels[static_cast<std::size_t>(y * icon::kSide + x)];
+            const std::uint32_t expected = index == icon::kRed ? kBackground : kForeground;
+            wrong += index != icon::kTransparent && shown != expected ? 1 : 0;
+        }
+    }
+    if (wrong == 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << wrong << " pixels differ from the icon";
+}
+
+// A viewable 32 x 32 window of the window manager's, below the root: twm's
+// icon shows the pixmap in such a window.
+Window FindIconWindow(Display* display, Window below, Window program)
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, below, &root, &parent, &children, &count) == 0) {
+        return None;
+    }
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        XWindowAttributes attributes = {};
+        if (children[i] == program ||
+            XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        if (attributes.width == icon::kSide && attributes.height == icon::kSide) {
+            found = children[i];
+        } else {
+            found = FindIconWindow(display, children[i], program);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// twm reads only WM_HINTS; minimised, the program shows there as its icon.
+TEST(Desktop, TwmShowsTheIconOfAMinimisedWindow)
+{
+    Running run(Screen(1024, 768), Manager::kTwm);
+    Display* display = run.display();
+    ExpectShows(run, curve::kInitialSettings);
+    XIconifyWindow(display, run.window, DefaultScreen(display));
+    XSync(display, False);
+    Window iconWindow = None;
+    ASSERT_TRUE(x11test::WaitUntil([&] {
+        iconWindow = FindIconWindow(display, DefaultRootWindow(display), run.window);
+        return iconWindow != None;
+    })) << "twm shows no icon";
+    EXPECT_TRUE(ShowsIconBitmap(x11test::TakePicture(display, iconWindow)));
+}
+
+// ---- A large screen -----------------------------------------------------------
+
+// The first paint of a window almost as large as a 4096 x 4096 screen is one
+// erase and one curve: the server's first exposure is not drawn twice.
+TEST(Desktop, ALargeScreenIsPaintedOnceAtStartUp)
+{
+    ServerOptions options = Screen(4096, 4096);
+    options.recordRequests = true;
+    Running run(options, Manager::kOpenbox);
+    const Geometry client = OnScreen(run.display(), run.window);
+    ASSERT_TRUE(x11test::ShowsTitle(
+        run, x11test::ExpectedTitle(curve::kInitialSettings, client.width, client.height)));
+    EXPECT_EQ(client.width, client.height);
+    EXPECT_TRUE(x11test::ShowsCurve(run, curve::kInitialSettings));
+    EXPECT_TRUE(run.EndsCleanly());
+    x11test::RequestRecorder& requests = *run.server.requests();
+    requests.Finish();
+    EXPECT_EQ(requests.Count(run.window, X_PolyFillRectangle), 1);
 }
 
 }  // namespace

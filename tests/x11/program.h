@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,14 @@ std::vector<std::string> SanitizerEnvironment();
 testing::AssertionResult HasNoSanitizerReport(const std::string& errors);
 
 // Xvfb, optionally a window manager, and the program running on it with its
-// main window found. When the test ends, the program must end cleanly too
-// (see EndsCleanly).
+// main window found. beforeProgram, when given, prepares the desktop (adds
+// panels, takes colormap cells...) once the manager runs and before the
+// program starts. When the test ends, the program must end cleanly too (see
+// EndsCleanly).
 struct Running {
+    using Preparation = std::function<void(Display*)>;
     explicit Running(const ServerOptions& options = {}, Manager manager = Manager::kNone,
-                     const std::vector<Panel>& panels = {});
+                     const Preparation& beforeProgram = {});
     ~Running();
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
@@ -50,9 +55,13 @@ struct Running {
 
     XServer server;
     WindowManager manager;
+    bool prepared;
     Process program;
     Window window;
 };
+
+// A curve colour (0x00BBGGRR) as pictures hold it (0xRRGGBB).
+std::uint32_t RgbOf(curve::Color color);
 
 // The UTF-8 title the program should show for these settings and client size.
 std::string ExpectedTitle(const curve::CurveSettings& settings, int width, int height);

@@ -378,21 +378,9 @@ Picture TakePicture(Display* display, Window window)
     }
     // Xvfb's 24-bit screens are TrueColor with red, green, blue from the top
     // byte down; its 8-bit screens map each pixel through the colormap.
-    const int screen = DefaultScreen(display);
-    const bool colormapped = DefaultDepth(display, screen) <= 8;
-    std::vector<std::uint32_t> cellColors;
-    if (colormapped) {
-        const int cells = DefaultVisual(display, screen)->map_entries;
-        std::vector<XColor> colors(static_cast<std::size_t>(cells));
-        for (int i = 0; i < cells; ++i) {
-            colors[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
-        }
-        XQueryColors(display, DefaultColormap(display, screen), colors.data(), cells);
-        for (const XColor& color : colors) {
-            cellColors.push_back(((color.red >> 8U) << 16U) | ((color.green >> 8U) << 8U) |
-                                 (color.blue >> 8U));
-        }
-    }
+    const bool colormapped = DefaultDepth(display, DefaultScreen(display)) <= 8;
+    const std::vector<std::uint32_t> cellColors =
+        colormapped ? ColormapColors(display) : std::vector<std::uint32_t>();
     picture.width = geometry.width;
     picture.height = geometry.height;
     picture.pixels.resize(static_cast<std::size_t>(geometry.width) *
@@ -408,6 +396,25 @@ Picture TakePicture(Display* display, Window window)
     }
     XDestroyImage(image);
     return picture;
+}
+
+std::vector<std::uint32_t> ColormapColors(Display* display)
+{
+    const int screen = DefaultScreen(display);
+    const int cells = DefaultVisual(display, screen)->map_entries;
+    std::vector<XColor> colors(static_cast<std::size_t>(cells));
+    for (int i = 0; i < cells; ++i) {
+        colors[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
+    }
+    XQueryColors(display, DefaultColormap(display, screen), colors.data(), cells);
+    std::vector<std::uint32_t> rgb;
+    rgb.reserve(colors.size());
+    for (const XColor& color : colors) {
+        rgb.push_back((static_cast<std::uint32_t>(color.red >> 8U) << 16U) |
+                      (static_cast<std::uint32_t>(color.green >> 8U) << 8U) |
+                      static_cast<std::uint32_t>(color.blue >> 8U));
+    }
+    return rgb;
 }
 
 unsigned NumLockMask(Display* display)

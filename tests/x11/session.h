@@ -128,6 +128,9 @@ struct Picture {
 };
 Picture TakePicture(Display* display, Window window);
 
+// The colours of every cell of the default colormap, as 0xRRGGBB.
+std::vector<std::uint32_t> ColormapColors(Display* display);
+
 // The modifier mask that Num Lock sets on this server.
 unsigned NumLockMask(Display* display);
 

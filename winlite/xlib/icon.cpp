@@ -10,92 +10,34 @@
 namespace winlite::x11 {
 namespace {
 
-constexpr int kPaletteSize = sizeof icon::kPalette / sizeof icon::kPalette[0];
 constexpr unsigned long kOpaque = 0xFF000000UL;
 
-// The palette's 0xRRGGBB as the platform's 0x00BBGGRR.
-COLORREF ColorRefOf(std::uint32_t rgb)
-{
-    return ((rgb & 0xFFU) << 16) | (rgb & 0xFF00U) | ((rgb >> 16) & 0xFFU);
-}
-
-// The icon's palette indices, row by row, or icon::kTransparent.
-struct IconGrid {
-    int pixels[icon::kSide][icon::kSide];
-};
-
-IconGrid ReadIcon()
-{
-    IconGrid grid = {};
-    for (int y = 0; y < icon::kSide; ++y) {
-        for (int x = 0; x < icon::kSide; ++x) {
-            grid.pixels[y][x] = icon::PixelAt(x, y);
-        }
-    }
-    return grid;
-}
-
-// Draws, with the GC's current foreground, the icon's pixels that pass the test.
+// Sets the bitmap's bits where the icon's pixel passes the test, clears the rest.
 template <class Test>
-void DrawIconPixels(::Display* display, Pixmap target, GC gc, const IconGrid& grid, Test test)
+Pixmap MakeBitmap(::Display* display, ::Window root, Test test)
 {
-    XPoint points[icon::kSide * icon::kSide];
-    int count = 0;
+    constexpr int kBytesPerRow = icon::kSide / 8;
+    char bits[icon::kSide * kBytesPerRow] = {};
     for (int y = 0; y < icon::kSide; ++y) {
         for (int x = 0; x < icon::kSide; ++x) {
-            if (test(grid.pixels[y][x])) {
-                points[count++] = XPoint{static_cast<short>(x), static_cast<short>(y)};
+            if (test(icon::PixelAt(x, y))) {
+                bits[y * kBytesPerRow + x / 8] =
+                    static_cast<char>(bits[y * kBytesPerRow + x / 8] | (1 << (x % 8)));
             }
         }
     }
-    if (count > 0) {
-        XDrawPoints(display, target, gc, points, count, CoordModeOrigin);
-    }
-}
-
-bool Uses(const IconGrid& grid, int index)
-{
-    for (const auto& row : grid.pixels) {
-        for (const int pixel : row) {
-            if (pixel == index) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return XCreateBitmapFromData(display, root, bits, icon::kSide, icon::kSide);
 }
 
 }  // namespace
 
-IconPixmaps CreateIconPixmaps(::Display* display, ::Window root, int depth, ColorCache& colors)
+IconPixmaps CreateIconPixmaps(::Display* display, ::Window root)
 {
     IconPixmaps icon;
-    icon.picture = XCreatePixmap(display, root, icon::kSide, icon::kSide,
-                                 static_cast<unsigned>(depth));
-    icon.mask = XCreatePixmap(display, root, icon::kSide, icon::kSide, 1);
-
-    const IconGrid grid = ReadIcon();
-    GC pictureGc = XCreateGC(display, icon.picture, 0, nullptr);
-    XSetForeground(display, pictureGc, colors.PixelOf(0));
-    XFillRectangle(display, icon.picture, pictureGc, 0, 0, icon::kSide, icon::kSide);
-    // Only the colours the picture uses: on a colormapped screen each takes a cell.
-    for (int index = 0; index < kPaletteSize; ++index) {
-        if (Uses(grid, index)) {
-            XSetForeground(display, pictureGc,
-                           colors.PixelOf(ColorRefOf(icon::kPalette[index])));
-            DrawIconPixels(display, icon.picture, pictureGc, grid,
-                           [index](int pixel) { return pixel == index; });
-        }
-    }
-    XFreeGC(display, pictureGc);
-
-    GC maskGc = XCreateGC(display, icon.mask, 0, nullptr);
-    XSetForeground(display, maskGc, 0);
-    XFillRectangle(display, icon.mask, maskGc, 0, 0, icon::kSide, icon::kSide);
-    XSetForeground(display, maskGc, 1);
-    DrawIconPixels(display, icon.mask, maskGc, grid,
-                   [](int pixel) { return pixel != icon::kTransparent; });
-    XFreeGC(display, maskGc);
+    icon.picture = MakeBitmap(display, root, [](int pixel) {
+        return pixel != icon::kTransparent && pixel != icon::kRed;
+    });
+    icon.mask = MakeBitmap(display, root, [](int pixel) { return pixel != icon::kTransparent; });
     return icon;
 }
 

@@ -1,21 +1,23 @@
-// The program's icon as window managers read it: _NET_WM_ICON for those that
-// follow the Extended Window Manager Hints, and a pixmap with a mask in
-// WM_HINTS for those that read only the ICCCM's hints (twm and its kin).
+// The program's icon as window managers read it: _NET_WM_ICON in full
+// colour for those that follow the Extended Window Manager Hints, and for
+// those that read only the ICCCM's WM_HINTS (twm and its kin) a bitmap with
+// a mask, which they show in their own icon colours.
 #pragma once
 
 #include <X11/Xlib.h>
 
-#include "xlib/colors.h"
-
 namespace winlite::x11 {
 
 struct IconPixmaps {
-    Pixmap picture = None;  // the screen's depth; transparent pixels black
-    Pixmap mask = None;     // depth 1; set where the picture has a colour
+    // Depth 1, as the ICCCM has it: set (the manager's foreground) for the
+    // petals' outlines and the wedges between them, clear (its background)
+    // for the petals, so that the rosette reads in two colours.
+    Pixmap picture = None;
+    Pixmap mask = None;  // depth 1; set where the icon is not transparent
 };
 
-// Draws the icon into two new pixmaps on the screen of root.
-IconPixmaps CreateIconPixmaps(::Display* display, ::Window root, int depth, ColorCache& colors);
+// Draws the icon into two new bitmaps on the screen of root.
+IconPixmaps CreateIconPixmaps(::Display* display, ::Window root);
 
 // Frees both pixmaps (when there are any) and empties icon.
 void FreeIconPixmaps(::Display* display, IconPixmaps& icon);

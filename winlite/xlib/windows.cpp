@@ -71,9 +71,7 @@ void DescribeWindow(::Window id, const core::WindowDescription& window, int widt
     hints.initial_state = NormalState;
     if (window.programIcon) {
         if (connection.icon.picture == None) {
-            connection.icon = CreateIconPixmaps(connection.display, connection.root,
-                                                DefaultDepth(connection.display, connection.screen),
-                                                connection.colors);
+            connection.icon = CreateIconPixmaps(connection.display, connection.root);
         }
         hints.flags |= IconPixmapHint | IconMaskHint;
         hints.icon_pixmap = connection.icon.picture;

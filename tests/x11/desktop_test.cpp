@@ -11,11 +11,14 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "curve/settings.h"
@@ -117,28 +120,50 @@ TEST(Desktop, APortraitScreenLimitsTheWidth)
 // ---- Destruction by another client --------------------------------------------
 
 // xdotool windowclose, a session manager or a buggy tool may destroy the
-// window outright; the program must then end as after any other close.
+// window outright; the program must then end as after any other close, also
+// when requests about the window are still on their way: they fail, and that
+// is no reason to end with an error.
 TEST(Desktop, AWindowDestroyedByAnotherClientEndsTheProgram)
 {
     struct DestroyCase {
         const char* label;
         Manager manager;
-        int repaintsUnderWay;  // keys sent just before, whose paints may still be going
+        bool paintOnItsWay;
     };
     const DestroyCase cases[] = {
-        {"idle, no window manager", Manager::kNone, 0},
-        {"idle, under openbox", Manager::kOpenbox, 0},
-        {"while repainting, under openbox", Manager::kOpenbox, 40},
+        {"idle, no window manager", Manager::kNone, false},
+        {"idle, under openbox", Manager::kOpenbox, false},
+        {"with a paint on its way, under openbox", Manager::kOpenbox, true},
     };
+    // Ample for the program to paint for a key; should it take longer, its
+    // requests come after the window has gone anyway.
+    constexpr std::chrono::milliseconds kPaintTime{300};
     for (const DestroyCase& destroy : cases) {
         SCOPED_TRACE(destroy.label);
         Running run(Screen(1024, 768), destroy.manager);
+        Display* display = run.display();
         ExpectShows(run, curve::kInitialSettings);
-        for (int i = 0; i < destroy.repaintsUnderWay; ++i) {
-            x11test::SendKey(run.display(), run.window, i % 2 == 0 ? XK_Right : XK_Home, 0);
+        if (destroy.paintOnItsWay) {
+            // A first key, so that the program has the keyboard map and
+            // needs no reply from the server for the next.
+            x11test::SendKey(display, run.window, XK_Right, 0);
+            CurveSettings expected = curve::kInitialSettings;
+            curve::IncreaseRing(expected);
+            ExpectShows(run, expected);
+            // The next key reaches the program while it is stopped; then the
+            // test holds the server, so that the paint the program sends for
+            // the key waits unread until the window has been destroyed.
+            kill(run.program.pid(), SIGSTOP);
+            x11test::SendKey(display, run.window, XK_Right, 0);
+            XSync(display, False);
+            XGrabServer(display);
+            XSync(display, False);
+            kill(run.program.pid(), SIGCONT);
+            std::this_thread::sleep_for(kPaintTime);
         }
-        XDestroyWindow(run.display(), run.window);
-        XSync(run.display(), False);
+        XDestroyWindow(display, run.window);
+        XUngrabServer(display);
+        XSync(display, False);
         EXPECT_EQ(run.program.WaitForExit(), 0);
         EXPECT_TRUE(run.EndsCleanly());  // nothing on standard error either
     }

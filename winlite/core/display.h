@@ -21,7 +21,7 @@
 //      display to FillRectangle the invalid area in the class colour);
 //      SetPixel collects points clipped to that area in the core, and hands
 //      them over DrawPoints a batch of one colour at a time; EndPaint hands
-//      the last batch and calls EndPaint, where the display flushes.
+//      the last batch and tells the display the paint is over.
 //
 // A display is an object with the virtual functions below; its start-up
 // hands it to the core with UseDisplay before WinMain runs. The core calls
@@ -99,7 +99,8 @@ public:
     // count is 1 or more; every point lies inside the area being painted.
     virtual void DrawPoints(DisplayWindow window, const DisplayPoint* points, int count,
                             COLORREF color) = 0;
-    // The paint is over: send what is drawn on its way.
+    // The paint is over: what was drawn must reach the screen from here on
+    // without further calls (now, or when the display is next polled).
     virtual void EndPaint(DisplayWindow window) = 0;
 
     // ---- Metrics ----------------------------------------------------------

@@ -1,0 +1,521 @@
+// winlite's core over a scripted display, through the entry points a real
+// program links: what reaches the display (fills, point batches, windows)
+// and what reaches the window procedure, in which order.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/display.h"
+#include "core/painting.h"
+#include "core/region.h"
+
+namespace {
+
+namespace core = winlite::core;
+
+constexpr COLORREF kInvalid = 0xFFFFFFFF;
+constexpr COLORREF kRed = 0x000000FF;
+constexpr COLORREF kGreen = 0x0000FF00;
+constexpr int kClientSide = 100;
+constexpr core::FrameSize kFrame = {4, 23, 4, 4};
+
+bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A display that keeps what it was asked to do and hands over scripted events.
+class ScriptedDisplay final : public core::Display {
+public:
+    struct Fill {
+        RECT area;
+        COLORREF color;
+    };
+    struct Batch {
+        COLORREF color;
+        std::vector<POINT> points;
+    };
+
+    core::OpenedWindow Open(const core::WindowDescription& window) override
+    {
+        described = window;
+        if (failOpen) {
+            return core::OpenedWindow{core::kNoDisplayWindow, 0, 0, false};
+        }
+        return core::OpenedWindow{++lastId, window.clientWidth, window.clientHeight,
+                                  onScreenAtOpen};
+    }
+    void Show(core::DisplayWindow /*window*/, int /*showCommand*/, bool /*wasShown*/) override {}
+    void Destroy(core::DisplayWindow window) override { destroyed.push_back(window); }
+    void SetTitle(core::DisplayWindow /*window*/, const char* text) override { title = text; }
+    void FillRectangle(core::DisplayWindow /*window*/, const RECT& area, COLORREF color) override
+    {
+        fills.push_back(Fill{area, color});
+    }
+    void DrawPoints(core::DisplayWindow /*window*/, const core::DisplayPoint* points, int count,
+                    COLORREF color) override
+    {
+        Batch batch{color, {}};
+        for (int i = 0; i < count; ++i) {
+            batch.points.push_back(POINT{points[i].x, points[i].y});
+        }
+        batches.push_back(batch);
+    }
+    void EndPaint(core::DisplayWindow /*window*/) override { ++paintsEnded; }
+    int SystemMetric(int /*index*/) override { return 0; }
+    core::FrameSize Frame() override { return kFrame; }
+
+    bool Poll() override { return HandNext(arrived); }
+    bool Wait() override { return HandNext(later); }
+
+    core::DisplayWindow lastId = core::kNoDisplayWindow;
+    bool failOpen = false;
+    bool onScreenAtOpen = true;
+    core::WindowDescription described = {};
+    std::vector<Fill> fills;
+    std::vector<Batch> batches;
+    std::vector<core::DisplayWindow> destroyed;
+    std::string title;
+    int paintsEnded = 0;
+    // Events already there (Poll) and events still to come (Wait).
+    std::deque<std::function<void()>> arrived;
+    std::deque<std::function<void()>> later;
+
+private:
+    static bool HandNext(std::deque<std::function<void()>>& events)
+    {
+        if (events.empty()) {
+            return false;
+        }
+        const std::function<void()> event = events.front();
+        events.pop_front();
+        event();
+        return true;
+    }
+};
+
+struct Received {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Received> gReceived;
+std::function<void(HWND)> gPaint;  // what the procedure does with WM_PAINT
+LRESULT gCreateAnswer = 0;
+
+LRESULT CALLBACK TestProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    gReceived.push_back(Received{message, wParam, lParam});
+    if (message == WM_CREATE) {
+        return gCreateAnswer;
+    }
+    if (message == WM_PAINT && gPaint) {
+        gPaint(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(7);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::UseDisplay(&display_);
+        core::Reset();
+        gReceived.clear();
+        gPaint = nullptr;
+        gCreateAnswer = 0;
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = TestProcedure;
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        windowClass.lpszClassName = "CoreTestClass";
+        ASSERT_NE(RegisterClassA(&windowClass), 0);
+    }
+
+    void TearDown() override
+    {
+        core::Reset();
+        core::UseDisplay(nullptr);
+    }
+
+    // A window with a 100 x 100 client area, everything valid and nothing received yet.
+    HWND OpenValidWindow()
+    {
+        HWND window = CreateWindowExA(0, "CoreTestClass", "", WS_OVERLAPPEDWINDOW, 0, 0,
+                                      kClientSide + kFrame.left + kFrame.right,
+                                      kClientSide + kFrame.top + kFrame.bottom, nullptr, nullptr,
+                                      nullptr, nullptr);
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        gReceived.clear();
+        display_.fills.clear();
+        return window;
+    }
+
+    static std::vector<UINT> Messages()
+    {
+        std::vector<UINT> messages;
+        messages.reserve(gReceived.size());
+        for (const Received& received : gReceived) {
+            messages.push_back(received.message);
+        }
+        return messages;
+    }
+
+    // Runs the loop until GetMessageA returns 0 or -1; returns that.
+    static BOOL RunLoop()
+    {
+        MSG message;
+        BOOL result;
+        while ((result = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+            DispatchMessageA(&message);
+        }
+        return result;
+    }
+
+    ScriptedDisplay display_;
+};
+
+// ---- Invalid areas ---------------------------------------------------------------
+
+TEST(RegionTest, UnionKeepsRectanglesAndFallsBackToTheBoundingBox)
+{
+    struct Case {
+        const char* name;
+        std::vector<RECT> added;
+        int count;
+        RECT bounds;
+        std::vector<POINT> inside;
+        std::vector<POINT> outside;
+    };
+    std::vector<RECT> many;  // one more than fits, on a diagonal
+    for (int i = 0; i <= core::Region::kCapacity; ++i) {
+        many.push_back(RECT{i * 10, i * 10, i * 10 + 5, i * 10 + 5});
+    }
+    const Case cases[] = {
+        {"two apart", {{0, 0, 10, 10}, {20, 20, 30, 30}}, 2, {0, 0, 30, 30},
+         {{0, 0}, {9, 9}, {20, 20}, {29, 29}}, {{10, 10}, {15, 15}, {25, 5}, {30, 30}}},
+        {"inside another", {{0, 0, 50, 50}, {10, 10, 20, 20}}, 1, {0, 0, 50, 50}, {{49, 49}},
+         {{50, 0}}},
+        {"covering the others", {{10, 10, 20, 20}, {30, 30, 40, 40}, {0, 0, 50, 50}}, 1,
+         {0, 0, 50, 50}, {{25, 25}}, {{50, 50}}},
+        {"empty ones", {{5, 5, 5, 10}, {8, 8, 2, 9}}, 0, {0, 0, 0, 0}, {}, {{5, 5}, {0, 0}}},
+        {"beyond the capacity", many, 1, {0, 0, 85, 85}, {{0, 0}, {15, 5}, {84, 84}},
+         {{85, 85}, {-1, 0}}},
+    };
+    for (const Case& c : cases) {
+        core::Region region;
+        for (const RECT& rect : c.added) {
+            region.Add(rect);
+        }
+        EXPECT_EQ(region.Count(), c.count) << c.name;
+        EXPECT_TRUE(region.Bounds() == c.bounds) << c.name;
+        for (const POINT& point : c.inside) {
+            EXPECT_TRUE(region.Contains(point.x, point.y)) << c.name << " " << point.x;
+        }
+        for (const POINT& point : c.outside) {
+            EXPECT_FALSE(region.Contains(point.x, point.y)) << c.name << " " << point.x;
+        }
+    }
+}
+
+TEST(RegionTest, ClippingCutsAndDropsRectangles)
+{
+    core::Region region;
+    region.Add(RECT{-10, -10, 10, 10});
+    region.Add(RECT{50, 50, 150, 60});
+    region.Add(RECT{200, 0, 300, 10});
+    region.ClipTo(100, 100);
+    ASSERT_EQ(region.Count(), 2);
+    EXPECT_TRUE(region[0] == (RECT{0, 0, 10, 10}));
+    EXPECT_TRUE(region[1] == (RECT{50, 50, 100, 60}));
+    EXPECT_TRUE(region.Bounds() == (RECT{0, 0, 100, 60}));
+}
+
+// ---- Painting --------------------------------------------------------------------
+
+TEST_F(CoreTest, APaintErasesAndDrawsOnlyTheInvalidAreaInsideTheClient)
+{
+    HWND window = OpenValidWindow();
+    const RECT first = {10, 10, 20, 20};
+    InvalidateRect(window, &first, TRUE);
+    const RECT second = {90, 50, 130, 60};  // reaches past the client's right edge
+    InvalidateRect(window, &second, FALSE);
+
+    struct Probe {
+        POINT point;
+        bool drawn;
+    };
+    const Probe probes[] = {
+        {{10, 10}, true},  {{19, 19}, true},   {{20, 20}, false}, {{50, 50}, false},
+        {{95, 55}, true},  {{99, 59}, true},   {{100, 55}, false}, {{-1, 15}, false},
+        {{15, -1}, false}, {{95, 60}, false},
+    };
+    RECT paintArea = {};
+    std::vector<COLORREF> answers;
+    gPaint = [&](HWND target) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(target, &paint);
+        paintArea = paint.rcPaint;
+        for (const Probe& probe : probes) {
+            answers.push_back(SetPixel(dc, probe.point.x, probe.point.y, kRed));
+        }
+        EndPaint(target, &paint);
+        answers.push_back(SetPixel(dc, 15, 15, kRed));  // after EndPaint
+    };
+    MSG message;
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
+    ASSERT_EQ(message.message, WM_PAINT);
+    DispatchMessageA(&message);
+
+    EXPECT_TRUE(paintArea == (RECT{10, 10, 100, 60}));
+    // Erased once, through WM_ERASEBKGND, in the class colour, exactly the invalid area.
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+    ASSERT_EQ(display_.fills.size(), 2U);
+    EXPECT_TRUE(display_.fills[0].area == (RECT{10, 10, 20, 20}));
+    EXPECT_TRUE(display_.fills[1].area == (RECT{90, 50, 100, 60}));
+    EXPECT_EQ(display_.fills[0].color, 0U);
+
+    std::vector<POINT> expected;
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+        EXPECT_EQ(answers[i], probes[i].drawn ? kRed : kInvalid) << i;
+        if (probes[i].drawn) {
+            expected.push_back(probes[i].point);
+        }
+    }
+    EXPECT_EQ(answers.back(), kInvalid);
+    ASSERT_EQ(display_.batches.size(), 1U);
+    ASSERT_EQ(display_.batches[0].points.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(display_.batches[0].points[i].x, expected[i].x) << i;
+        EXPECT_EQ(display_.batches[0].points[i].y, expected[i].y) << i;
+    }
+    EXPECT_EQ(display_.paintsEnded, 2);  // OpenValidWindow's paint and this one
+    EXPECT_FALSE(core::PaintPending(window));
+}
+
+TEST_F(CoreTest, PointsReachTheDisplayInBatchesOfOneColourInOrder)
+{
+    HWND window = OpenValidWindow();
+    InvalidateRect(window, nullptr, FALSE);
+    const int many = core::kBatchSize + 5;
+    gPaint = [&](HWND target) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(target, &paint);
+        SetPixel(dc, 1, 1, kRed);
+        SetPixel(dc, 2, 1, kRed);
+        SetPixel(dc, 3, 1, kGreen);
+        for (int i = 0; i < many; ++i) {
+            SetPixel(dc, i % kClientSide, 2 + i / kClientSide, kRed);
+        }
+        EndPaint(target, &paint);
+    };
+    RunLoop();
+
+    const std::vector<std::pair<COLORREF, std::size_t>> expected = {
+        {kRed, 2}, {kGreen, 1}, {kRed, core::kBatchSize}, {kRed, 5}};
+    ASSERT_EQ(display_.batches.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(display_.batches[i].color, expected[i].first) << i;
+        EXPECT_EQ(display_.batches[i].points.size(), expected[i].second) << i;
+    }
+    const POINT last = display_.batches.back().points.back();
+    EXPECT_EQ(last.x, (many - 1) % kClientSide);
+    EXPECT_EQ(last.y, 2 + (many - 1) / kClientSide);
+}
+
+// ---- The message loop --------------------------------------------------------------
+
+TEST_F(CoreTest, PostedThenArrivedThenQuitThenOnePaint)
+{
+    HWND window = OpenValidWindow();
+    const core::DisplayWindow id = core::DisplayWindowOf(window);
+    InvalidateRect(window, nullptr, FALSE);
+    InvalidateRect(window, nullptr, TRUE);
+    PostQuitMessage(3);
+    core::PostMessage(window, WM_KEYDOWN, 'A', 0);
+    display_.arrived.push_back([id] { core::OnKey(id, WM_KEYDOWN, 'B', 0x00300001, 42); });
+    display_.arrived.push_back([id] { core::OnKey(id, WM_SYSKEYDOWN, VK_MENU, 0x20380001, 43); });
+
+    MSG message;
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(message.wParam, WPARAM{'A'});
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(message.hwnd, window);
+    EXPECT_EQ(message.wParam, WPARAM{'B'});
+    EXPECT_EQ(message.lParam, 0x00300001);
+    EXPECT_EQ(message.time, 42U);
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(message.message, WM_SYSKEYDOWN);
+    // The quit message once the queue and the arrived events are drained,
+    // before the paint; then the one paint for both invalidations.
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 3U);
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(message.message, WM_PAINT);
+    DispatchMessageA(&message);  // DefWindowProcA validates
+    EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), -1) << "nothing more can come";
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+}
+
+TEST_F(CoreTest, AWindowPaintsOnlyWhileOnScreen)
+{
+    display_.onScreenAtOpen = false;
+    HWND window = OpenValidWindow();
+    const core::DisplayWindow id = core::DisplayWindowOf(window);
+    InvalidateRect(window, nullptr, TRUE);
+    EXPECT_EQ(RunLoop(), -1);
+    EXPECT_TRUE(Messages().empty()) << "no WM_PAINT before the window is on screen";
+
+    display_.later.push_back([id] { core::OnScreenChanged(id, true); });
+    MSG message;
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(message.message, WM_PAINT);
+    EXPECT_TRUE(core::PaintPending(window)) << "until BeginPaint takes the area";
+
+    core::OnScreenChanged(id, false);
+    EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), -1);
+}
+
+TEST_F(CoreTest, AResizeSendsSizeAtOnceOnlyWhenTheSizeChangesAndClipsTheInvalidArea)
+{
+    HWND window = OpenValidWindow();
+    const core::DisplayWindow id = core::DisplayWindowOf(window);
+    const RECT corner = {60, 60, 100, 100};
+    InvalidateRect(window, &corner, FALSE);
+
+    core::OnResized(id, 80, 70);
+    ASSERT_EQ(gReceived.size(), 1U) << "sent, not queued";
+    EXPECT_EQ(gReceived[0].message, WM_SIZE);
+    EXPECT_EQ(gReceived[0].wParam, SIZE_RESTORED);
+    EXPECT_EQ(gReceived[0].lParam, (70 << 16) | 80);
+    core::OnResized(id, 80, 70);  // a move: the same size
+    EXPECT_EQ(gReceived.size(), 1U);
+
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_TRUE(client == (RECT{0, 0, 80, 70}));
+    gPaint = [](HWND target) {
+        PAINTSTRUCT paint;
+        BeginPaint(target, &paint);
+        EXPECT_TRUE(paint.rcPaint == (RECT{60, 60, 80, 70}));
+        EndPaint(target, &paint);
+    };
+    RunLoop();
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SIZE, WM_PAINT}));
+}
+
+TEST_F(CoreTest, AnExposedAreaIsRepaintedWithErase)
+{
+    HWND window = OpenValidWindow();
+    core::OnExposed(core::DisplayWindowOf(window), RECT{-5, 40, 30, 200});
+    EXPECT_TRUE(core::ErasePending(window));
+    RunLoop();
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+    ASSERT_EQ(display_.fills.size(), 1U);
+    EXPECT_TRUE(display_.fills[0].area == (RECT{0, 40, 30, 100}));
+}
+
+// ---- Creation and destruction --------------------------------------------------------
+
+TEST_F(CoreTest, CreationTakesTheFrameOffAndSendsCreateThenSize)
+{
+    HWND window = CreateWindowExA(0, "coretestclass", "Wy\xf8" "eno", WS_OVERLAPPEDWINDOW, 5, 6,
+                                  300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << "class names ignore case";
+    EXPECT_EQ(display_.described.x, 5);
+    EXPECT_EQ(display_.described.y, 6);
+    EXPECT_EQ(display_.described.clientWidth, 300 - 8);
+    EXPECT_EQ(display_.described.clientHeight, 200 - 27);
+    EXPECT_STREQ(display_.described.title, "Wy\xf8" "eno");
+    EXPECT_TRUE(display_.described.hasBackground);
+    EXPECT_EQ(display_.described.background, 0U);
+    ASSERT_EQ(gReceived.size(), 2U);
+    EXPECT_EQ(gReceived[0].message, WM_CREATE);
+    EXPECT_EQ(gReceived[1].message, WM_SIZE);
+    EXPECT_EQ(gReceived[1].lParam, (173 << 16) | 292);
+
+    RECT outer = {0, 0, 292, 173};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    EXPECT_TRUE(outer == (RECT{-4, -23, 296, 177}));
+}
+
+TEST_F(CoreTest, FailedCreationLeavesNoWindow)
+{
+    display_.failOpen = true;
+    EXPECT_EQ(CreateWindowExA(0, "CoreTestClass", "", 0, 0, 0, 50, 50, nullptr, nullptr,
+                              nullptr, nullptr),
+              nullptr);
+    EXPECT_TRUE(gReceived.empty()) << "no WM_CREATE without a display window";
+
+    display_.failOpen = false;
+    gCreateAnswer = -1;
+    EXPECT_EQ(CreateWindowExA(0, "CoreTestClass", "", 0, 0, 0, 50, 50, nullptr, nullptr,
+                              nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_CREATE, WM_DESTROY}));
+    EXPECT_EQ(display_.destroyed.size(), 1U);
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+}
+
+TEST_F(CoreTest, ClosingDestroysTheWindowDropsItsMessagesAndEndsTheLoop)
+{
+    HWND window = OpenValidWindow();
+    const core::DisplayWindow id = core::DisplayWindowOf(window);
+    display_.arrived.push_back([id] {
+        core::OnCloseRequested(id);
+        core::OnKey(id, WM_KEYDOWN, 'A', 1, 0);
+    });
+    InvalidateRect(window, nullptr, TRUE);
+
+    EXPECT_EQ(RunLoop(), FALSE);
+    // WM_CLOSE's default destroys; the key queued behind it is dropped and
+    // the invalid area never painted.
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+    EXPECT_EQ(display_.destroyed, (std::vector<core::DisplayWindow>{id}));
+    EXPECT_EQ(DestroyWindow(window), FALSE) << "already gone";
+}
+
+TEST_F(CoreTest, AWindowDestroyedOutsideStillGetsDestroy)
+{
+    HWND window = OpenValidWindow();
+    display_.later.push_back(
+        [id = core::DisplayWindowOf(window)] { core::OnDestroyedOutside(id); });
+    MSG message;
+    EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(message.wParam, 7U) << "the procedure's quit code from WM_DESTROY";
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_DESTROY}));
+    EXPECT_TRUE(display_.destroyed.empty()) << "the display's window is gone already";
+    EXPECT_EQ(core::DisplayWindowOf(window), core::kNoDisplayWindow);
+}
+
+TEST_F(CoreTest, TitlesReachTheDisplayAsBytesCutToTheirRoom)
+{
+    HWND window = OpenValidWindow();
+    EXPECT_EQ(SetWindowTextA(window, "Wy\xf8" "eno \x8a\x9e"), TRUE);
+    EXPECT_EQ(display_.title, "Wy\xf8" "eno \x8a\x9e");
+    const std::string longTitle(5000, 'x');
+    SetWindowTextA(window, longTitle.c_str());
+    EXPECT_EQ(display_.title, longTitle.substr(0, 1023));
+    SetWindowTextA(window, nullptr);
+    EXPECT_EQ(display_.title, "");
+    EXPECT_EQ(SetWindowTextA(nullptr, "x"), FALSE);
+}
+
+}  // namespace

@@ -135,6 +135,9 @@ void Report(const char* programPath, const ScreenSize& screen, bool drawnBefore)
     std::vector<double> created;
     std::vector<double> mapped;
     std::vector<double> titled;
+    created.reserve(kStarts);
+    mapped.reserve(kStarts);
+    titled.reserve(kStarts);
     for (int i = 0; i < kStarts; ++i) {
         const Start start = MeasureStart(programPath, screen, drawnBefore);
         created.push_back(start.created);
@@ -165,6 +168,7 @@ int main(int argc, char** argv)
                 kStarts);
     for (const ScreenSize& screen : screens) {
         std::vector<double> cleared;
+        cleared.reserve(kStarts);
         const int side = screen.height - 27;  // the client of the classic frame
         for (int i = 0; i < kStarts; ++i) {
             cleared.push_back(MeasureFirstClear(screen, side, side));

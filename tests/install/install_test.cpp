@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kBytesPerPixel = 4;  // red, green, blue, alpha
 constexpr const char* kWindowClass = "WyrenoWndCls";  // the window's WM_CLASS class
 constexpr const char* kBinary = "usr/bin/wyreno";
 constexpr const char* kDesktopEntry = "usr/share/applications/wyreno.desktop";
@@ -96,7 +97,8 @@ std::map<std::string, std::string> ReadDesktopEntry(const fs::path& file)
 testing::AssertionResult IsTheIcon(const fs::path& png)
 {
     const Output decoded = RunCommand("convert " + Quoted(png) + " -depth 8 rgba:-");
-    const std::size_t expectedBytes = static_cast<std::size_t>(icon::kSide * icon::kSide * 4);
+    const std::size_t expectedBytes =
+        static_cast<std::size_t>(icon::kSide) * icon::kSide * kBytesPerPixel;
     if (decoded.status != 0 || decoded.text.size() != expectedBytes) {
         return testing::AssertionFailure() << "ImageMagick read " << decoded.text.size()
                                            << " bytes (status " << decoded.status << ")";
@@ -108,8 +110,10 @@ testing::AssertionResult IsTheIcon(const fs::path& png)
     int wrong = 0;
     for (int y = 0; y < icon::kSide; ++y) {
         for (int x = 0; x < icon::kSide; ++x) {
-            const auto* rgba = reinterpret_cast<const unsigned char*>(decoded.text.data()) +
-                               static_cast<std::size_t>((y * icon::kSide + x) * 4);
+            const std::size_t at =
+                static_cast<std::size_t>(y) * icon::kSide + static_cast<std::size_t>(x);
+            const auto* rgba =
+                reinterpret_cast<const unsigned char*>(decoded.text.data()) + at * kBytesPerPixel;
             const int index = icon::PixelAt(x, y);
             if (index == icon::kTransparent) {
                 wrong += rgba[3] != 0 ? 1 : 0;
@@ -133,7 +137,8 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconUnderThePrefix)
     Scratch root;
     ASSERT_FALSE(root.path().empty());
     const Output installed = RunCommand("DESTDIR=" + Quoted(root.path()) + " " + WYRENO_CMAKE +
-                                 " --install " + Quoted(WYRENO_BUILD_DIR) + " --prefix /usr");
+                                        " --install " + Quoted(WYRENO_BUILD_DIR) +
+                                        " --prefix /usr");
     ASSERT_EQ(installed.status, 0) << installed.text;
     const fs::path base = root.path();
 
@@ -169,8 +174,10 @@ TEST(Install, TheDebPackageHoldsTheSameFiles)
 {
     Scratch packages;
     ASSERT_FALSE(packages.path().empty());
-    const Output packed = RunCommand(std::string(WYRENO_CPACK) + " -G DEB -B " + Quoted(packages.path()) +
-                              " --config " + Quoted(std::string(WYRENO_BUILD_DIR) + "/CPackConfig.cmake"));
+    const std::string configuration = std::string(WYRENO_BUILD_DIR) + "/CPackConfig.cmake";
+    const Output packed =
+        RunCommand(std::string(WYRENO_CPACK) + " -G DEB -B " + Quoted(packages.path()) +
+                   " --config " + Quoted(configuration));
     ASSERT_EQ(packed.status, 0) << packed.text;
     std::string deb;
     for (const auto& item : fs::directory_iterator(packages.path())) {

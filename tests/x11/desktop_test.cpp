@@ -297,8 +297,9 @@ testing::AssertionResult ShowsIconBitmap(const x11test::Picture& picture)
     for (int y = 0; y < icon::kSide; ++y) {
         for (int x = 0; x < icon::kSide; ++x) {
             const int index = icon::PixelAt(x, y);
-            const std::uint32_t shown =
-                picture.pixels[static_cast<std::size_t>(y * icon::kSide + x)];
+            const std::size_t at =
+                static_cast<std::size_t>(y) * icon::kSide + static_cast<std::size_t>(x);
+            const std::uint32_t shown = picture.pixels[at];
             const std::uint32_t expected = index == icon::kRed ? kBackground : kForeground;
             wrong += index != icon::kTransparent && shown != expected ? 1 : 0;
         }

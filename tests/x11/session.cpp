@@ -260,7 +260,8 @@ bool IsProgramWindow(Display* display, Window window)
     if (XGetClassHint(display, window, &hint) == 0) {
         return false;
     }
-    const bool found = hint.res_class != nullptr && std::strcmp(hint.res_class, "WyrenoWndCls") == 0;
+    const bool found =
+        hint.res_class != nullptr && std::strcmp(hint.res_class, "WyrenoWndCls") == 0;
     XFree(hint.res_name);
     XFree(hint.res_class);
     return found;

@@ -102,7 +102,7 @@ unsigned long ColorCache::NearestCell(COLORREF color) const
         const int count = cells - first < kCellsPerQuery ? cells - first : kCellsPerQuery;
         for (int i = 0; i < count; ++i) {
             chunk[i] = XColor{};
-            chunk[i].pixel = static_cast<unsigned long>(first + i);
+            chunk[i].pixel = static_cast<unsigned long>(first) + static_cast<unsigned long>(i);
         }
         XQueryColors(display_, colormap_, chunk, count);
         for (int i = 0; i < count; ++i) {

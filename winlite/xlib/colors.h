@@ -16,7 +16,7 @@ class ColorCache {
 public:
     void Open(::Display* display, Visual* visual, Colormap colormap);
     // The pixel for a 0x00BBGGRR colour. Asks the server only for a colour
-    // not seen before, and never allocates from the heap.
+    // not seen before; the table is fixed, so painting allocates no memory.
     unsigned long PixelOf(COLORREF color);
     // Frees every cell allocated; the cache is empty afterwards.
     void Close();

@@ -190,22 +190,10 @@ Window AddPanel(Display* display, const Panel& panel)
         strut[0] = thickness;
         strut[5] = height - 1;
         break;
-    case Edge::kRight:
-        place.x = width - thickness;
-        place.width = thickness;
-        strut[1] = thickness;
-        strut[7] = height - 1;
-        break;
     case Edge::kTop:
         place.height = thickness;
         strut[2] = thickness;
         strut[9] = width - 1;
-        break;
-    case Edge::kBottom:
-        place.y = height - thickness;
-        place.height = thickness;
-        strut[3] = thickness;
-        strut[11] = width - 1;
         break;
     }
     const Window dockWindow = XCreateSimpleWindow(
@@ -231,12 +219,8 @@ Window AddPanel(Display* display, const Panel& panel)
         switch (edge) {
         case Edge::kLeft:
             return area.x >= thickness;
-        case Edge::kRight:
-            return area.x + area.width <= width - thickness;
         case Edge::kTop:
             return area.y >= thickness;
-        case Edge::kBottom:
-            return area.y + area.height <= height - thickness;
         }
         return false;
     });

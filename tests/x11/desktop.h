@@ -25,7 +25,7 @@ enum class Manager {
 
 const char* NameOf(Manager manager);
 
-enum class Edge { kLeft, kRight, kTop, kBottom };
+enum class Edge { kLeft, kTop };
 
 // A panel: a dock window along one edge of the screen that reserves its
 // thickness with _NET_WM_STRUT_PARTIAL, as a taskbar does.

@@ -29,16 +29,6 @@ constexpr const char* kTwmConfiguration =
     "    IconBackground \"rgb:ff/ff/ff\"\n"
     "}\n";
 
-std::string MakeHome()
-{
-    char pattern[] = "/tmp/wyreno-wm-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) {
-        throw std::runtime_error("cannot make a home for the window manager");
-    }
-    return made;
-}
-
 std::vector<std::string> CommandOf(Manager manager, const std::string& home)
 {
     switch (manager) {
@@ -135,21 +125,38 @@ const char* NameOf(Manager manager)
     return "?";
 }
 
+WindowManager::Home::Home()
+{
+    char pattern[] = "/tmp/wyreno-wm-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) {
+        throw std::runtime_error("cannot make a home for the window manager");
+    }
+    path = made;
+}
+
+WindowManager::Home::~Home()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
 WindowManager::WindowManager(const XServer& server, Manager manager)
 {
     if (manager == Manager::kNone) {
         return;
     }
-    home_ = MakeHome();
+    home_ = std::make_unique<Home>();
+    const std::string& home = home_->path;
     const std::vector<std::string> environment = {
-        "HOME=" + home_,
-        "XDG_CONFIG_HOME=" + home_ + "/config",
-        "XDG_CACHE_HOME=" + home_ + "/cache",
-        "XDG_DATA_HOME=" + home_ + "/data",
+        "HOME=" + home,
+        "XDG_CONFIG_HOME=" + home + "/config",
+        "XDG_CACHE_HOME=" + home + "/cache",
+        "XDG_DATA_HOME=" + home + "/data",
         "GSETTINGS_BACKEND=memory",  // metacity's settings, without dconf
         "NO_AT_BRIDGE=1",            // no accessibility bus
     };
-    process_ = std::make_unique<Process>(CommandOf(manager, home_), server.name(), false,
+    process_ = std::make_unique<Process>(CommandOf(manager, home), server.name(), false,
                                          environment, true);
     Display* display = server.display();
     const bool extendedHints = FollowsExtendedHints(manager);
@@ -165,14 +172,7 @@ WindowManager::WindowManager(const XServer& server, Manager manager)
     }
 }
 
-WindowManager::~WindowManager()
-{
-    process_.reset();
-    if (!home_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
-    }
-}
+WindowManager::~WindowManager() = default;
 
 Window AddPanel(Display* display, const Panel& panel)
 {

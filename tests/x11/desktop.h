@@ -46,8 +46,18 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
 
 private:
-    std::string home_;
-    std::unique_ptr<Process> process_;
+    // A temporary directory, removed with what it holds, also when the
+    // manager fails to start.
+    struct Home {
+        Home();
+        ~Home();
+        Home(const Home&) = delete;
+        Home& operator=(const Home&) = delete;
+        std::string path;
+    };
+
+    std::unique_ptr<Home> home_;
+    std::unique_ptr<Process> process_;  // ends before its home goes
 };
 
 // Opens a panel on the display (which keeps it) and returns once the window

@@ -11,6 +11,10 @@ add_subdirectory(winlite)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_x11)
 
+# The icon as a PNG, and cmake --install and the DEB package.
+add_subdirectory(tools)
+include(cmake/Install.cmake)
+
 # The Windows executable, cross-compiled into build/<preset>/windows so that
 # one build and one ctest run cover both platforms.
 include(ExternalProject)
@@ -80,6 +84,5 @@ if(WYRENO_SANITIZE)
   target_link_options(wyreno_sanitized PRIVATE ${WYRENO_SANITIZE_FLAGS})
 endif()
 
-add_subdirectory(tools)
 add_subdirectory(tests)
 add_subdirectory(bench)

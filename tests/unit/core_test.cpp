@@ -69,7 +69,10 @@ public:
         batches.push_back(batch);
     }
     void EndPaint(core::DisplayWindow /*window*/) override { ++paintsEnded; }
-    int SystemMetric(int /*index*/) override { return 0; }
+    int SystemMetric(int index) override
+    {
+        return index == SM_CXMAXTRACK ? maxTrackWidth : index == SM_CYMAXTRACK ? maxTrackHeight : 0;
+    }
     core::FrameSize Frame() override { return kFrame; }
 
     bool Poll() override { return HandNext(arrived); }
@@ -78,6 +81,8 @@ public:
     core::DisplayWindow lastId = core::kNoDisplayWindow;
     bool failOpen = false;
     bool onScreenAtOpen = true;
+    int maxTrackWidth = 0;  // 0: the display knows no limit
+    int maxTrackHeight = 0;
     core::WindowDescription described = {};
     std::vector<Fill> fills;
     std::vector<Batch> batches;
@@ -452,6 +457,41 @@ TEST_F(CoreTest, CreationTakesTheFrameOffAndSendsCreateThenSize)
     RECT outer = {0, 0, 292, 173};
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
     EXPECT_TRUE(outer == (RECT{-4, -23, 296, 177}));
+}
+
+// As the platform's window manager does, a new window is at most the largest
+// tracking size the display gives, frame included; no more is changed.
+TEST_F(CoreTest, CreationLimitsTheSizeToTheLargestTrackingSize)
+{
+    struct Case {
+        const char* name;
+        int maxTrackWidth;
+        int maxTrackHeight;
+        int clientWidth;
+        int clientHeight;
+    };
+    const Case cases[] = {
+        {"no limit known", 0, 0, 300 - 8, 200 - 27},
+        {"larger than asked", 400, 300, 300 - 8, 200 - 27},
+        {"narrower", 250, 300, 250 - 8, 200 - 27},
+        {"lower", 400, 150, 300 - 8, 150 - 27},
+    };
+    for (const Case& c : cases) {
+        core::Reset();
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = TestProcedure;
+        windowClass.lpszClassName = "CoreTestClass";
+        ASSERT_NE(RegisterClassA(&windowClass), 0);
+        display_.maxTrackWidth = c.maxTrackWidth;
+        display_.maxTrackHeight = c.maxTrackHeight;
+        ASSERT_NE(CreateWindowExA(0, "CoreTestClass", "", WS_OVERLAPPEDWINDOW, 80, 0, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr),
+                  nullptr)
+            << c.name;
+        EXPECT_EQ(display_.described.x, 80) << c.name;
+        EXPECT_EQ(display_.described.clientWidth, c.clientWidth) << c.name;
+        EXPECT_EQ(display_.described.clientHeight, c.clientHeight) << c.name;
+    }
 }
 
 TEST_F(CoreTest, FailedCreationLeavesNoWindow)

@@ -35,6 +35,35 @@ using x11test::ShowsTitle;
 
 // ---- Start-up ---------------------------------------------------------------
 
+// The bits of a 1-bit pixmap of the icon's size, row by row; empty when it is
+// not one.
+std::vector<bool> BitmapBits(Display* display, Pixmap pixmap)
+{
+    Window root = None;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
+        depth != 1 || width != icon::kSide || height != icon::kSide) {
+        return {};
+    }
+    XImage* image = XGetImage(display, pixmap, 0, 0, width, height, 1, XYPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    std::vector<bool> bits;
+    for (int row = 0; row < icon::kSide; ++row) {
+        for (int column = 0; column < icon::kSide; ++column) {
+            bits.push_back(XGetPixel(image, column, row) != 0);
+        }
+    }
+    XDestroyImage(image);
+    return bits;
+}
+
 struct StartCase {
     const char* label;
     ServerOptions server;
@@ -92,7 +121,9 @@ TEST(StartUp, DescribesTheWindowToWindowManagers)
     XSizeHints size = {};
     long supplied = 0;
     ASSERT_NE(XGetWMNormalHints(display, run.window, &size, &supplied), 0);
-    EXPECT_EQ(size.flags & (USPosition | PPosition), USPosition | PPosition);
+    // Chosen by the program, not the user: a window manager may move the
+    // window clear of its panels.
+    EXPECT_EQ(size.flags & (USPosition | PPosition | USSize | PSize), PPosition | PSize);
     EXPECT_EQ(size.x, kWindowLeft);
     EXPECT_EQ(size.y, kWindowTop);
 
@@ -113,6 +144,27 @@ TEST(StartUp, DescribesTheWindowToWindowManagers)
         }
     }
     EXPECT_EQ(wrong, 0) << "icon pixels that differ from the program's picture";
+
+    // For managers that read only WM_HINTS, a bitmap as the ICCCM has it:
+    // the outlines and wedges set, the petals clear; and its mask.
+    XWMHints* hints = XGetWMHints(display, run.window);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(hints->flags & (IconPixmapHint | IconMaskHint), IconPixmapHint | IconMaskHint);
+    const std::vector<bool> bitmap = BitmapBits(display, hints->icon_pixmap);
+    const std::vector<bool> mask = BitmapBits(display, hints->icon_mask);
+    XFree(hints);
+    ASSERT_EQ(bitmap.size(), static_cast<std::size_t>(icon::kSide * icon::kSide));
+    ASSERT_EQ(mask.size(), bitmap.size());
+    int wrongBits = 0;
+    for (int y = 0; y < icon::kSide; ++y) {
+        for (int x = 0; x < icon::kSide; ++x) {
+            const int index = icon::PixelAt(x, y);
+            const auto at = static_cast<std::size_t>(y * icon::kSide + x);
+            wrongBits += mask[at] != (index != icon::kTransparent) ? 1 : 0;
+            wrongBits += bitmap[at] != (index != icon::kTransparent && index != icon::kRed) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrongBits, 0) << "bits of the icon's bitmap or mask that differ from the picture";
 }
 
 // ---- Keys -------------------------------------------------------------------

@@ -42,8 +42,22 @@ testing::AssertionResult HasNoSanitizerReport(const std::string& errors)
 
 // ---- Running ------------------------------------------------------------------
 
-Running::Running(const ServerOptions& options)
-    : server(options), program({ProgramPath()}, server.name(), true, SanitizerEnvironment()),
+namespace {
+
+bool Prepare(const XServer& server, const Running::Preparation& preparation)
+{
+    if (preparation) {
+        preparation(server.display());
+        XSync(server.display(), False);
+    }
+    return true;
+}
+
+}  // namespace
+
+Running::Running(const ServerOptions& options, Manager manager, const Preparation& beforeProgram)
+    : server(options), manager(server, manager), prepared(Prepare(server, beforeProgram)),
+      program({ProgramPath()}, server.name(), true, SanitizerEnvironment()),
       window(FindProgramWindow(server.display()))
 {
     if (window == None) {
@@ -122,14 +136,10 @@ std::string TitleFromXprop(const Running& run)
     return output.substr(open + 3, close - open - 3);
 }
 
-namespace {
-
-std::uint32_t Rgb(curve::Color color)
+std::uint32_t RgbOf(curve::Color color)
 {
     return ((color & 0xFFU) << 16) | (color & 0xFF00U) | ((color >> 16) & 0xFFU);
 }
-
-}  // namespace
 
 std::string CompareWithCurve(const Picture& picture, const curve::CurveSettings& settings)
 {
@@ -143,7 +153,7 @@ std::string CompareWithCurve(const Picture& picture, const curve::CurveSettings&
     curve::TraceCurve(picture.width, picture.height, settings, [&](int x, int y) {
         if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
             expected[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
-                Rgb(settings.penColor);
+                RgbOf(settings.penColor);
         }
     });
     std::ostringstream report;

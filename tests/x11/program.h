@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "curve/settings.h"
+#include "desktop.h"
 #include "session.h"
 
 namespace x11test {
@@ -30,10 +33,15 @@ std::vector<std::string> SanitizerEnvironment();
 // Fails when standard error holds a report of a sanitizer.
 testing::AssertionResult HasNoSanitizerReport(const std::string& errors);
 
-// Xvfb with the program running on it and its main window found. When the
-// test ends, the program must end cleanly too (see EndsCleanly).
+// Xvfb, optionally a window manager, and the program running on it with its
+// main window found. beforeProgram, when given, prepares the desktop (adds
+// panels, takes colormap cells...) once the manager runs and before the
+// program starts. When the test ends, the program must end cleanly too (see
+// EndsCleanly).
 struct Running {
-    explicit Running(const ServerOptions& options = {});
+    using Preparation = std::function<void(Display*)>;
+    explicit Running(const ServerOptions& options = {}, Manager manager = Manager::kNone,
+                     const Preparation& beforeProgram = {});
     ~Running();
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
@@ -46,9 +54,14 @@ struct Running {
     testing::AssertionResult EndsCleanly();
 
     XServer server;
+    WindowManager manager;
+    bool prepared;
     Process program;
     Window window;
 };
+
+// A curve colour (0x00BBGGRR) as pictures hold it (0xRRGGBB).
+std::uint32_t RgbOf(curve::Color color);
 
 // The UTF-8 title the program should show for these settings and client size.
 std::string ExpectedTitle(const curve::CurveSettings& settings, int width, int height);

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "record.h"
+
 namespace x11test {
 namespace {
 
@@ -83,7 +85,8 @@ XServer::XServer(const ServerOptions& options)
     int fds[2];
     Require(pipe(fds) == 0, "pipe failed");
     char geometry[64];
-    std::snprintf(geometry, sizeof geometry, "%dx%dx24", options.width, options.height);
+    std::snprintf(geometry, sizeof geometry, "%dx%dx%d", options.width, options.height,
+                  options.depth);
     char fdText[16];
     std::snprintf(fdText, sizeof fdText, "%d", fds[1]);
 
@@ -115,10 +118,14 @@ XServer::XServer(const ServerOptions& options)
         SetRootCardinals(display_, "_NET_CURRENT_DESKTOP", &options.currentDesktop, 1);
     }
     XSync(display_, False);
+    if (options.recordRequests) {
+        requests_ = std::make_unique<RequestRecorder>(name_);
+    }
 }
 
 XServer::~XServer()
 {
+    requests_.reset();
     if (display_ != nullptr) {
         XCloseDisplay(display_);
     }
@@ -131,7 +138,8 @@ XServer::~XServer()
 // ---- Process ----------------------------------------------------------------
 
 Process::Process(const std::vector<std::string>& command, const std::string& display,
-                 bool captureErrors, const std::vector<std::string>& environment)
+                 bool captureErrors, const std::vector<std::string>& environment, bool background)
+    : background_(background)
 {
     Require(!command.empty(), "no command to run");
     std::vector<char*> arguments;
@@ -147,6 +155,11 @@ Process::Process(const std::vector<std::string>& command, const std::string& dis
     pid_ = fork();
     Require(pid_ >= 0, "fork failed");
     if (pid_ == 0) {
+        if (background) {
+            setpgid(0, 0);
+            RedirectToNull(STDOUT_FILENO);
+            RedirectToNull(STDERR_FILENO);
+        }
         if (captureErrors) {
             close(fds[0]);
             dup2(fds[1], STDERR_FILENO);
@@ -166,6 +179,9 @@ Process::Process(const std::vector<std::string>& command, const std::string& dis
         execvp(arguments[0], arguments.data());
         _exit(127);
     }
+    if (background) {
+        setpgid(pid_, pid_);  // also here, so that it holds before either goes on
+    }
     if (captureErrors) {
         close(fds[1]);
         errorPipe_ = fds[0];
@@ -175,6 +191,9 @@ Process::Process(const std::vector<std::string>& command, const std::string& dis
 
 Process::~Process()
 {
+    if (background_ && pid_ > 0) {
+        kill(-pid_, SIGKILL);  // the helpers too, even when the first has ended
+    }
     if (!reaped_ && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -233,31 +252,53 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     }
 }
 
+namespace {
+
+bool IsProgramWindow(Display* display, Window window)
+{
+    XClassHint hint = {};
+    if (XGetClassHint(display, window, &hint) == 0) {
+        return false;
+    }
+    const bool found =
+        hint.res_class != nullptr && std::strcmp(hint.res_class, "WyrenoWndCls") == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return found;
+}
+
+// Depth first below window; window managers put clients a level or two down.
+Window FindBelow(Display* display, Window window, int depth)
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return None;
+    }
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        if (IsProgramWindow(display, children[i])) {
+            found = children[i];
+        } else if (depth > 1) {
+            found = FindBelow(display, children[i], depth - 1);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
 Window FindProgramWindow(Display* display)
 {
+    constexpr int kLevels = 3;  // root, frame, the frame's inner parent
     Window found = None;
     WaitUntil([display, &found] {
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) ==
-            0) {
-            return false;
-        }
-        for (unsigned i = 0; i < count && found == None; ++i) {
-            XClassHint hint = {};
-            if (XGetClassHint(display, children[i], &hint) != 0) {
-                if (hint.res_class != nullptr && std::strcmp(hint.res_class, "WyrenoWndCls") == 0) {
-                    found = children[i];
-                }
-                XFree(hint.res_name);
-                XFree(hint.res_class);
-            }
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
+        found = FindBelow(display, DefaultRootWindow(display), kLevels);
         return found != None;
     });
     return found;
@@ -336,20 +377,45 @@ Picture TakePicture(Display* display, Window window)
     if (image == nullptr) {
         return picture;
     }
-    // Xvfb's 24-bit screens are TrueColor with red, green, blue from the top byte down.
+    // Xvfb's 24-bit screens are TrueColor with red, green, blue from the top
+    // byte down; its 8-bit screens map each pixel through the colormap.
+    const bool colormapped = DefaultDepth(display, DefaultScreen(display)) <= 8;
+    const std::vector<std::uint32_t> cellColors =
+        colormapped ? ColormapColors(display) : std::vector<std::uint32_t>();
     picture.width = geometry.width;
     picture.height = geometry.height;
     picture.pixels.resize(static_cast<std::size_t>(geometry.width) *
                           static_cast<std::size_t>(geometry.height));
     for (int y = 0; y < geometry.height; ++y) {
         for (int x = 0; x < geometry.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
             picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(geometry.width) +
                            static_cast<std::size_t>(x)] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFFUL);
+                colormapped ? (pixel < cellColors.size() ? cellColors[pixel] : 0xFFFFFFFFU)
+                            : static_cast<std::uint32_t>(pixel & 0xFFFFFFUL);
         }
     }
     XDestroyImage(image);
     return picture;
+}
+
+std::vector<std::uint32_t> ColormapColors(Display* display)
+{
+    const int screen = DefaultScreen(display);
+    const int cells = DefaultVisual(display, screen)->map_entries;
+    std::vector<XColor> colors(static_cast<std::size_t>(cells));
+    for (int i = 0; i < cells; ++i) {
+        colors[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
+    }
+    XQueryColors(display, DefaultColormap(display, screen), colors.data(), cells);
+    std::vector<std::uint32_t> rgb;
+    rgb.reserve(colors.size());
+    for (const XColor& color : colors) {
+        rgb.push_back((static_cast<std::uint32_t>(color.red >> 8U) << 16U) |
+                      (static_cast<std::uint32_t>(color.green >> 8U) << 8U) |
+                      static_cast<std::uint32_t>(color.blue >> 8U));
+    }
+    return rgb;
 }
 
 unsigned NumLockMask(Display* display)

@@ -9,10 +9,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace x11test {
+
+class RequestRecorder;
 
 // Generous: the machine may be busy with other builds. Nothing passes or
 // fails by how long it takes, only by whether it happens in this time.
@@ -25,6 +28,12 @@ struct ServerOptions {
     // as a window manager would publish them; nothing is set when empty.
     std::vector<long> workArea;
     long currentDesktop = -1;
+    // Bits per pixel: 24 gives TrueColor, 8 a PseudoColor screen with a
+    // colormap of 256 cells.
+    int depth = 24;
+    // Record the requests of every client that connects later (the program,
+    // a window manager), for requests().
+    bool recordRequests = false;
 };
 
 // Xvfb on a display number of its own choosing, so that tests can run side
@@ -38,11 +47,14 @@ public:
 
     Display* display() const { return display_; }
     const std::string& name() const { return name_; }
+    // The recorder when the options asked for one, else null.
+    RequestRecorder* requests() const { return requests_.get(); }
 
 private:
     pid_t pid_ = -1;
     Display* display_ = nullptr;
     std::string name_;
+    std::unique_ptr<RequestRecorder> requests_;
 };
 
 // A child process; killed when still running at destruction.
@@ -51,9 +63,13 @@ public:
     // Runs command (the program, found on PATH, and its arguments) with
     // DISPLAY set to display, or unset when display is empty, and with the
     // NAME=value settings of environment added. With captureErrors its
-    // standard error goes to a pipe for errorOutput().
+    // standard error goes to a pipe for errorOutput(). A background process
+    // (a window manager, say) runs in a process group of its own, killed as a
+    // whole at destruction with the helpers it started, and its output is
+    // discarded.
     Process(const std::vector<std::string>& command, const std::string& display,
-            bool captureErrors = false, const std::vector<std::string>& environment = {});
+            bool captureErrors = false, const std::vector<std::string>& environment = {},
+            bool background = false);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -75,6 +91,7 @@ private:
 
     pid_t pid_ = -1;
     int errorPipe_ = -1;
+    bool background_ = false;
     bool reaped_ = false;
     int status_ = 0;
     std::string errors_;
@@ -84,8 +101,9 @@ private:
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = kPatience);
 
-// The program's main window: the top-level window whose WM_CLASS class is
-// "WyrenoWndCls", or None when it does not appear in time.
+// The program's main window: the window whose WM_CLASS class is
+// "WyrenoWndCls" (a child of the root, or of a window manager's frame), or
+// None when it does not appear in time.
 Window FindProgramWindow(Display* display);
 
 // A property's bytes whatever its type; empty when it is not there.
@@ -101,13 +119,17 @@ struct Geometry {
 };
 Geometry GeometryOf(Display* display, Window window);
 
-// The client area's pixels, row by row, as 0xRRGGBB.
+// The client area's pixels, row by row, as 0xRRGGBB; on a colormapped
+// screen, the colours their cells hold.
 struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
 };
 Picture TakePicture(Display* display, Window window);
+
+// The colours of every cell of the default colormap, as 0xRRGGBB.
+std::vector<std::uint32_t> ColormapColors(Display* display);
 
 // The modifier mask that Num Lock sets on this server.
 unsigned NumLockMask(Display* display);

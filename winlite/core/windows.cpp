@@ -22,6 +22,14 @@ int AtLeastZero(int value)
     return value > 0 ? value : 0;
 }
 
+// The platform's window manager gives a new window at most the largest
+// tracking size (the screen with the frame's borders around it); a display
+// that does not know it answers 0, and its windows are not limited.
+int LimitedTo(int size, int maxTrack)
+{
+    return maxTrack > 0 && size > maxTrack ? maxTrack : size;
+}
+
 void StoreTitle(Window& window, const char* text)
 {
     const std::size_t length = std::strlen(text);
@@ -79,6 +87,8 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName, DWO
     }
 
     // The sizes given are of the whole window, frame included.
+    width = LimitedTo(width, display->SystemMetric(SM_CXMAXTRACK));
+    height = LimitedTo(height, display->SystemMetric(SM_CYMAXTRACK));
     const FrameSize frame = display->Frame();
     WindowDescription description = {};
     description.x = x;

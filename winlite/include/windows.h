@@ -111,6 +111,8 @@ constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 // System metrics.
 constexpr int SM_CYCAPTION = 4;
 constexpr int SM_CYFULLSCREEN = 17;
+constexpr int SM_CXMAXTRACK = 59;  // the largest size a window with a frame gets
+constexpr int SM_CYMAXTRACK = 60;
 
 // Show commands.
 constexpr int SW_HIDE = 0;

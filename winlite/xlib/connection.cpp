@@ -4,19 +4,14 @@
 #include <X11/Xatom.h>
 
 #include <cstring>
-#include <vector>
 
 #include "core/core.h"
 #include "xlib/backend.h"
+#include "xlib/desktop.h"
 #include "xlib/display.h"
 
 namespace winlite::x11 {
 namespace {
-
-// A classic window frame: the platform's window sizes include it, X client
-// windows do not, so the core takes it off at creation.
-constexpr int kCaptionHeight = 19;
-constexpr int kFrameWidth = 4;
 
 XlibDisplay& TheDisplay()
 {
@@ -24,42 +19,30 @@ XlibDisplay& TheDisplay()
     return display;
 }
 
-// Reads a CARDINAL list from the root window; empty when it is not there.
-std::vector<long> RootCardinals(Atom property)
+XErrorHandler gDefaultErrorHandler = nullptr;
+
+// Another client may destroy a window at any moment (the program learns it
+// from DestroyNotify); the requests about it still on their way then fail.
+// Those failures are expected; any other error is Xlib's to report.
+int IgnoreWindowsGone(::Display* display, XErrorEvent* error)
 {
-    Connection& connection = TheConnection();
-    std::vector<long> values;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const long maxLongs = 1024;
-    if (XGetWindowProperty(connection.display, connection.root, property, 0, maxLongs, False,
-                           XA_CARDINAL, &type, &format, &count, &remaining, &data) == Success &&
-        type == XA_CARDINAL && format == 32) {
-        const long* longs = reinterpret_cast<const long*>(data);
-        values.assign(longs, longs + count);
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        return 0;
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return values;
+    return gDefaultErrorHandler != nullptr ? gDefaultErrorHandler(display, error) : 0;
 }
 
-// The height of the work area that a window manager leaves free of panels,
-// or the screen height without one.
-int WorkAreaHeight()
+// The window manager's frame, asked at the first size that depends on it and
+// kept: every window of the program gets the same frame.
+const core::FrameSize& KnownFrame()
 {
     Connection& connection = TheConnection();
-    const std::vector<long> desktops = RootCardinals(connection.atoms.netCurrentDesktop);
-    const std::size_t desktop = desktops.empty() ? 0 : static_cast<std::size_t>(desktops[0]);
-    const std::vector<long> areas = RootCardinals(connection.atoms.netWorkArea);
-    const std::size_t heightAt = desktop * 4 + 3;  // x, y, width, height per desktop
-    if (heightAt < areas.size() && areas[heightAt] > 0) {
-        return static_cast<int>(areas[heightAt]);
+    if (!connection.frameKnown) {
+        connection.frame =
+            AskWindowManagerFrame(connection.display, connection.screen, kFrameRequestPatience);
+        connection.frameKnown = true;
     }
-    return DisplayHeight(connection.display, connection.screen);
+    return connection.frame;
 }
 
 }  // namespace
@@ -72,11 +55,21 @@ Connection& TheConnection()
 
 int XlibDisplay::SystemMetric(int index)
 {
+    const Connection& connection = TheConnection();
+    const core::FrameSize& frame = KnownFrame();
+    const int caption = CaptionHeight(frame);
     switch (index) {
     case SM_CYCAPTION:
-        return kCaptionHeight;
+        return caption;
     case SM_CYFULLSCREEN:
-        return WorkAreaHeight() - kCaptionHeight;
+        // The work area's height less the caption, as the platform defines it.
+        return WorkAreaHeight(connection.display, connection.screen) - caption;
+    case SM_CXMAXTRACK:
+        // The screen and the frame's borders around it, as a maximised window.
+        return DisplayWidth(connection.display, connection.screen) + frame.left + frame.right;
+    case SM_CYMAXTRACK:
+        return DisplayHeight(connection.display, connection.screen) + frame.top + frame.bottom -
+               caption;
     default:
         return 0;
     }
@@ -84,7 +77,7 @@ int XlibDisplay::SystemMetric(int index)
 
 core::FrameSize XlibDisplay::Frame()
 {
-    return core::FrameSize{kFrameWidth, kFrameWidth + kCaptionHeight, kFrameWidth, kFrameWidth};
+    return KnownFrame();
 }
 
 // ---- Start-up ---------------------------------------------------------------
@@ -100,6 +93,12 @@ bool Open(int argc, char** argv)
     connection.root = RootWindow(connection.display, connection.screen);
     connection.visual = DefaultVisual(connection.display, connection.screen);
     connection.colormap = DefaultColormap(connection.display, connection.screen);
+    connection.colors.Open(connection.display, connection.visual, connection.colormap);
+    connection.frameKnown = false;
+    const XErrorHandler previous = XSetErrorHandler(IgnoreWindowsGone);
+    if (previous != IgnoreWindowsGone) {
+        gDefaultErrorHandler = previous;
+    }
     connection.argc = argc;
     connection.argv = argv;
     const char* program = argc > 0 ? argv[0] : "wyreno";
@@ -112,13 +111,11 @@ bool Open(int argc, char** argv)
                      const_cast<char*>("_NET_WM_ICON_NAME"),
                      const_cast<char*>("UTF8_STRING"),
                      const_cast<char*>("_NET_WM_ICON"),
-                     const_cast<char*>("_NET_WM_PID"),
-                     const_cast<char*>("_NET_WORKAREA"),
-                     const_cast<char*>("_NET_CURRENT_DESKTOP")};
+                     const_cast<char*>("_NET_WM_PID")};
     Atom atoms[sizeof names / sizeof names[0]] = {};
     XInternAtoms(connection.display, names, sizeof names / sizeof names[0], False, atoms);
-    connection.atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
-                             atoms[5], atoms[6], atoms[7], atoms[8]};
+    connection.atoms =
+        Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
 
     // Held keys repeat as presses alone, so a repeat is told from a new press.
     XkbSetDetectableAutoRepeat(connection.display, True, nullptr);
@@ -145,6 +142,8 @@ void Close()
         XFreeCursor(connection.display, connection.arrow);
         connection.arrow = None;
     }
+    FreeIconPixmaps(connection.display, connection.icon);
+    connection.colors.Close();
     XCloseDisplay(connection.display);  // also destroys any window still open
     connection.display = nullptr;
 }

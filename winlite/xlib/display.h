@@ -12,6 +12,8 @@
 #include <string>
 
 #include "core/display.h"
+#include "xlib/colors.h"
+#include "xlib/icon.h"
 
 namespace winlite::x11 {
 
@@ -23,8 +25,6 @@ struct Atoms {
     Atom utf8String;
     Atom netIcon;
     Atom netPid;
-    Atom netWorkArea;
-    Atom netCurrentDesktop;
 };
 
 // The connection and what all windows share.
@@ -34,8 +34,13 @@ struct Connection {
     ::Window root = 0;
     Visual* visual = nullptr;
     Colormap colormap = 0;
+    ColorCache colors;
     GC gc = nullptr;  // made with the first window
     Cursor arrow = None;
+    IconPixmaps icon;  // made with the first window that has the program's icon
+    // The window manager's frame, asked once, when a size first depends on it.
+    bool frameKnown = false;
+    core::FrameSize frame = {};
     Atoms atoms = {};
     int argc = 0;  // the program's arguments, for WM_COMMAND and the resource name
     char** argv = nullptr;
@@ -64,9 +69,6 @@ public:
     bool Poll() override;
     bool Wait() override;
 };
-
-// The pixel value of a 0x00BBGGRR colour in the screen's visual (drawing.cpp).
-unsigned long PixelOf(COLORREF color);
 
 // The core knows each window by its X window id, which is never 0.
 inline ::Window XWindowOf(core::DisplayWindow window)

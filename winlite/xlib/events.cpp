@@ -1,5 +1,5 @@
-// X events to core events: keys, exposure, resizing, mapping and the window
-// manager's close button.
+// X events to core events: keys, exposure, resizing, unmapping, destruction
+// by another client and the window manager's close button.
 #include <X11/Xutil.h>
 
 #include "core/display.h"
@@ -53,6 +53,12 @@ void HandleEvent(XEvent& event)
         XRefreshKeyboardMapping(&event.xmapping);
         break;
     case Expose: {
+        // A window counts as on screen from its first exposure, not from
+        // MapNotify: the server sends that exposure for the whole window
+        // right after mapping it, and painting at MapNotify would draw
+        // everything once more when it comes (on a large screen, the
+        // server's first clear of the window can take a while).
+        core::OnScreenChanged(window, true);
         const XExposeEvent& expose = event.xexpose;
         core::OnExposed(window, RECT{expose.x, expose.y, expose.x + expose.width,
                                      expose.y + expose.height});
@@ -62,11 +68,13 @@ void HandleEvent(XEvent& event)
         // Also sent for moves; the core sends WM_SIZE only when the size changed.
         core::OnResized(window, event.xconfigure.width, event.xconfigure.height);
         break;
-    case MapNotify:
-        core::OnScreenChanged(window, true);
-        break;
     case UnmapNotify:
         core::OnScreenChanged(window, false);
+        break;
+    case DestroyNotify:
+        // Another client destroyed the window (the program's own destruction
+        // has forgotten it by now): the program still learns of it.
+        core::OnDestroyedOutside(event.xdestroywindow.window);
         break;
     case KeyPress:
         OnKeyPress(event.xkey);

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
-#include "res/icon_picture.h"
 #include "xlib/display.h"
 #include "xlib/text.h"
 
@@ -38,34 +36,18 @@ void SetTitleProperties(::Window id, const char* text)
     SetUtf8Property(id, XA_WM_ICON_NAME, utf8, length);
 }
 
-// _NET_WM_ICON: width, height, then ARGB pixels row by row.
-void SetIcon(::Window id)
-{
-    std::vector<long> data;
-    data.reserve(2 + icon::kSide * icon::kSide);
-    data.push_back(icon::kSide);
-    data.push_back(icon::kSide);
-    for (int y = 0; y < icon::kSide; ++y) {
-        for (int x = 0; x < icon::kSide; ++x) {
-            const int index = icon::PixelAt(x, y);
-            data.push_back(index == icon::kTransparent
-                               ? 0L
-                               : static_cast<long>(0xFF000000U | icon::kPalette[index]));
-        }
-    }
-    Connection& connection = TheConnection();
-    XChangeProperty(connection.display, id, connection.atoms.netIcon, XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
-                    static_cast<int>(data.size()));
-}
-
+// Changes the initial state in WM_HINTS, keeping the rest (icon, input).
 void SetInitialState(::Window id, int initialState)
 {
-    XWMHints hints = {};
-    hints.flags = InputHint | StateHint;
-    hints.input = True;
-    hints.initial_state = initialState;
-    XSetWMHints(TheConnection().display, id, &hints);
+    ::Display* display = TheConnection().display;
+    XWMHints* hints = XGetWMHints(display, id);
+    if (hints == nullptr) {
+        return;
+    }
+    hints->flags |= StateHint;
+    hints->initial_state = initialState;
+    XSetWMHints(display, id, hints);
+    XFree(hints);
 }
 
 // Everything a window manager reads before mapping: position and size, class,
@@ -74,8 +56,10 @@ void DescribeWindow(::Window id, const core::WindowDescription& window, int widt
 {
     Connection& connection = TheConnection();
 
+    // The program, not the user, chose them: a window manager may still
+    // keep the window clear of panels.
     XSizeHints size = {};
-    size.flags = USPosition | PPosition | USSize | PSize;
+    size.flags = PPosition | PSize;
     size.x = window.x;
     size.y = window.y;
     size.width = width;
@@ -85,6 +69,14 @@ void DescribeWindow(::Window id, const core::WindowDescription& window, int widt
     hints.flags = InputHint | StateHint;
     hints.input = True;
     hints.initial_state = NormalState;
+    if (window.programIcon) {
+        if (connection.icon.picture == None) {
+            connection.icon = CreateIconPixmaps(connection.display, connection.root);
+        }
+        hints.flags |= IconPixmapHint | IconMaskHint;
+        hints.icon_pixmap = connection.icon.picture;
+        hints.icon_mask = connection.icon.mask;
+    }
 
     std::string resourceClass = window.className;
     XClassHint classHint = {};
@@ -99,7 +91,7 @@ void DescribeWindow(::Window id, const core::WindowDescription& window, int widt
     XChangeProperty(connection.display, id, connection.atoms.netPid, XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     if (window.programIcon) {
-        SetIcon(id);
+        SetNetWmIcon(connection.display, id, connection.atoms.netIcon);
     }
     SetTitleProperties(id, window.title);
 }
@@ -119,7 +111,7 @@ core::OpenedWindow XlibDisplay::Open(const core::WindowDescription& window)
     attributes.bit_gravity = ForgetGravity;  // a resize repaints everything anyway
     if (window.hasBackground) {
         // The server then clears exposed areas in the class colour at once.
-        attributes.background_pixel = PixelOf(window.background);
+        attributes.background_pixel = connection.colors.PixelOf(window.background);
         mask |= CWBackPixel;
     }
     if (window.arrowCursor) {

@@ -1,0 +1,201 @@
+// The installed program as a desktop sees it: cmake --install puts the
+// binary, a desktop entry and the icon in the hicolor theme under a prefix,
+// and the DEB package holds the same files. The icon is read back with an
+// independent decoder (ImageMagick) and compared with the program's picture.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "res/icon_picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBytesPerPixel = 4;  // red, green, blue, alpha
+constexpr const char* kWindowClass = "WyrenoWndCls";  // the window's WM_CLASS class
+constexpr const char* kBinary = "usr/bin/wyreno";
+constexpr const char* kDesktopEntry = "usr/share/applications/wyreno.desktop";
+constexpr const char* kIcon = "usr/share/icons/hicolor/32x32/apps/wyreno.png";
+
+struct Output {
+    int status;
+    std::string text;
+};
+
+// Runs a shell command; its standard output and error, and its exit status.
+Output RunCommand(const std::string& command)
+{
+    Output output{-1, ""};
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.text.append(buffer, count);
+    }
+    const int status = pclose(pipe);
+    output.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// A scratch directory, removed with what it holds.
+class Scratch {
+public:
+    Scratch()
+    {
+        char pattern[] = "/tmp/wyreno-install-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path_ = made != nullptr ? made : "";
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The key=value lines of a desktop entry's main group.
+std::map<std::string, std::string> ReadDesktopEntry(const fs::path& file)
+{
+    std::map<std::string, std::string> entries;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos && line[0] != '#') {
+            entries[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return entries;
+}
+
+// Fails unless the PNG decodes to the program's icon, transparency included.
+testing::AssertionResult IsTheIcon(const fs::path& png)
+{
+    const Output decoded = RunCommand("convert " + Quoted(png) + " -depth 8 rgba:-");
+    const std::size_t expectedBytes =
+        static_cast<std::size_t>(icon::kSide) * icon::kSide * kBytesPerPixel;
+    if (decoded.status != 0 || decoded.text.size() != expectedBytes) {
+        return testing::AssertionFailure() << "ImageMagick read " << decoded.text.size()
+                                           << " bytes (status " << decoded.status << ")";
+    }
+    const Output size = RunCommand("identify -format '%wx%h' " + Quoted(png));
+    if (size.text != "32x32") {
+        return testing::AssertionFailure() << "the icon is " << size.text;
+    }
+    int wrong = 0;
+    for (int y = 0; y < icon::kSide; ++y) {
+        for (int x = 0; x < icon::kSide; ++x) {
+            const std::size_t at =
+                static_cast<std::size_t>(y) * icon::kSide + static_cast<std::size_t>(x);
+            const auto* rgba =
+                reinterpret_cast<const unsigned char*>(decoded.text.data()) + at * kBytesPerPixel;
+            const int index = icon::PixelAt(x, y);
+            if (index == icon::kTransparent) {
+                wrong += rgba[3] != 0 ? 1 : 0;
+                continue;
+            }
+            const std::uint32_t rgb = icon::kPalette[index];
+            wrong += rgba[0] != ((rgb >> 16) & 0xFFU) || rgba[1] != ((rgb >> 8) & 0xFFU) ||
+                             rgba[2] != (rgb & 0xFFU) || rgba[3] != 0xFF
+                         ? 1
+                         : 0;
+        }
+    }
+    if (wrong == 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << wrong << " pixels differ from the icon";
+}
+
+TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconUnderThePrefix)
+{
+    Scratch root;
+    ASSERT_FALSE(root.path().empty());
+    const Output installed = RunCommand("DESTDIR=" + Quoted(root.path()) + " " + WYRENO_CMAKE +
+                                        " --install " + Quoted(WYRENO_BUILD_DIR) +
+                                        " --prefix /usr");
+    ASSERT_EQ(installed.status, 0) << installed.text;
+    const fs::path base = root.path();
+
+    struct stat binary = {};
+    ASSERT_EQ(stat((base / kBinary).c_str(), &binary), 0) << kBinary << " is missing";
+    EXPECT_NE(binary.st_mode & S_IXUSR, 0U) << "the program cannot be run";
+
+    ASSERT_TRUE(fs::exists(base / kDesktopEntry)) << kDesktopEntry << " is missing";
+    const Output valid = RunCommand("desktop-file-validate " + Quoted(base / kDesktopEntry));
+    EXPECT_EQ(valid.status, 0) << valid.text;
+    std::map<std::string, std::string> entry = ReadDesktopEntry(base / kDesktopEntry);
+    EXPECT_EQ(entry["Type"], "Application");
+    EXPECT_EQ(entry["Exec"], "wyreno");
+    EXPECT_EQ(entry["Icon"], "wyreno");
+    EXPECT_EQ(entry["StartupWMClass"], kWindowClass);  // the window is the entry's
+    EXPECT_EQ(entry["Name"], "Wy\xc5\x99" "eno");
+
+    ASSERT_TRUE(fs::exists(base / kIcon)) << kIcon << " is missing";
+    EXPECT_TRUE(IsTheIcon(base / kIcon));
+
+    // Nothing else: no test programs, no tools.
+    std::vector<std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(base)) {
+        if (item.is_regular_file()) {
+            files.push_back(fs::relative(item.path(), base).string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{kBinary, kDesktopEntry, kIcon}));
+}
+
+TEST(Install, TheDebPackageHoldsTheSameFiles)
+{
+    Scratch packages;
+    ASSERT_FALSE(packages.path().empty());
+    const std::string configuration = std::string(WYRENO_BUILD_DIR) + "/CPackConfig.cmake";
+    const Output packed =
+        RunCommand(std::string(WYRENO_CPACK) + " -G DEB -B " + Quoted(packages.path()) +
+                   " --config " + Quoted(configuration));
+    ASSERT_EQ(packed.status, 0) << packed.text;
+    std::string deb;
+    for (const auto& item : fs::directory_iterator(packages.path())) {
+        if (item.path().extension() == ".deb") {
+            deb = item.path().string();
+        }
+    }
+    ASSERT_FALSE(deb.empty()) << "no .deb in " << packages.path() << ":\n" << packed.text;
+
+    const Output contents = RunCommand("dpkg-deb -c " + Quoted(deb));
+    ASSERT_EQ(contents.status, 0) << contents.text;
+    for (const char* file : {kBinary, kDesktopEntry, kIcon}) {
+        EXPECT_NE(contents.text.find(std::string("./") + file), std::string::npos)
+            << file << " is not in the package:\n" << contents.text;
+    }
+    const Output control = RunCommand("dpkg-deb -f " + Quoted(deb) + " Package Depends");
+    EXPECT_NE(control.text.find("Package: wyreno"), std::string::npos) << control.text;
+    EXPECT_NE(control.text.find("libx11-6"), std::string::npos) << control.text;
+}
+
+}  // namespace

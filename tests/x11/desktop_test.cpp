@@ -1,0 +1,380 @@
+// The native program on a real desktop: under window managers from the
+// distribution, each started by the test on its own Xvfb. The window must fit
+// the work area the manager leaves, with a square client, clear of panels and
+// within a portrait screen; the program must end when another client destroys
+// its window; colormapped screens must get the right colours without losing
+// colormap cells; the icon must reach managers that read only ICCCM hints;
+// and a window as large as a big screen is painted once at start-up.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "curve/settings.h"
+#include "program.h"
+#include "record.h"
+#include "res/icon_picture.h"
+
+namespace {
+
+using curve::CurveSettings;
+using x11test::Edge;
+using x11test::ExpectShows;
+using x11test::FrameOf;
+using x11test::Geometry;
+using x11test::Inside;
+using x11test::Manager;
+using x11test::NameOf;
+using x11test::OnScreen;
+using x11test::Running;
+using x11test::ServerOptions;
+using x11test::WorkArea;
+
+ServerOptions Screen(int width, int height)
+{
+    ServerOptions options;
+    options.width = width;
+    options.height = height;
+    return options;
+}
+
+// ---- The frame, the work area and panels --------------------------------------
+
+// The shell asks for a window as tall as the work area whose client is square
+// once the frame is taken off: with the frame the manager really draws.
+TEST(Desktop, TheWindowFitsTheWorkAreaWithASquareClient)
+{
+    for (const Manager manager :
+         {Manager::kOpenbox, Manager::kMetacity, Manager::kXfwm4, Manager::kXfwm4Compositing}) {
+        SCOPED_TRACE(NameOf(manager));
+        Running run(Screen(1280, 1024), manager);
+        ExpectShows(run, curve::kInitialSettings);
+        const Geometry client = OnScreen(run.display(), run.window);
+        const Geometry frame = FrameOf(run.display(), run.window);
+        const Geometry area = WorkArea(run.display());
+        EXPECT_EQ(client.width, client.height) << "client " << client;
+        EXPECT_TRUE(Inside(frame, area)) << "frame " << frame << ", work area " << area;
+        EXPECT_EQ(frame.height, area.height) << "frame " << frame << ", work area " << area;
+    }
+}
+
+TEST(Desktop, PanelsStayUncovered)
+{
+    struct PanelCase {
+        const char* label;
+        x11test::Panel panel;
+    };
+    // The program asks for (80, 0): under either panel without a manager's help.
+    const PanelCase cases[] = {
+        {"top panel", {Edge::kTop, 40}},
+        {"left panel", {Edge::kLeft, 120}},
+    };
+    for (const PanelCase& panelCase : cases) {
+        SCOPED_TRACE(panelCase.label);
+        Running run(Screen(1280, 1024), Manager::kOpenbox,
+                    [&](Display* display) { x11test::AddPanel(display, panelCase.panel); });
+        ExpectShows(run, curve::kInitialSettings);
+        const Geometry client = OnScreen(run.display(), run.window);
+        const Geometry frame = FrameOf(run.display(), run.window);
+        const Geometry area = WorkArea(run.display());
+        EXPECT_TRUE(Inside(frame, area)) << "frame " << frame << ", work area " << area;
+        EXPECT_EQ(client.width, client.height) << "client " << client;
+    }
+}
+
+// On a screen narrower than the window the shell asks for, a new window gets
+// at most the screen's width with the frame's borders around it (without a
+// window manager, the client is exactly as wide as the screen), and a window
+// manager keeps the whole frame, its buttons included, on the screen.
+TEST(Desktop, APortraitScreenLimitsTheWidth)
+{
+    constexpr int kWidth = 768;
+    constexpr int kHeight = 1024;
+    for (const Manager manager : {Manager::kNone, Manager::kOpenbox}) {
+        SCOPED_TRACE(NameOf(manager));
+        Running run(Screen(kWidth, kHeight), manager);
+        const Geometry client = OnScreen(run.display(), run.window);
+        EXPECT_TRUE(x11test::ShowsTitle(
+            run, x11test::ExpectedTitle(curve::kInitialSettings, client.width, client.height)));
+        EXPECT_GT(client.height, client.width) << "client " << client;
+        if (manager == Manager::kNone) {
+            EXPECT_EQ(client.width, kWidth) << "client " << client;
+        } else {
+            const Geometry frame = FrameOf(run.display(), run.window);
+            EXPECT_TRUE(Inside(frame, Geometry{0, 0, kWidth, kHeight})) << "frame " << frame;
+        }
+    }
+}
+
+// ---- Destruction by another client --------------------------------------------
+
+// xdotool windowclose, a session manager or a buggy tool may destroy the
+// window outright; the program must then end as after any other close, also
+// when requests about the window are still on their way: they fail, and that
+// is no reason to end with an error.
+TEST(Desktop, AWindowDestroyedByAnotherClientEndsTheProgram)
+{
+    struct DestroyCase {
+        const char* label;
+        Manager manager;
+        bool paintOnItsWay;
+    };
+    const DestroyCase cases[] = {
+        {"idle, no window manager", Manager::kNone, false},
+        {"idle, under openbox", Manager::kOpenbox, false},
+        {"with a paint on its way, under openbox", Manager::kOpenbox, true},
+    };
+    // Ample for the program to paint for a key; should it take longer, its
+    // requests come after the window has gone anyway.
+    constexpr std::chrono::milliseconds kPaintTime{300};
+    for (const DestroyCase& destroy : cases) {
+        SCOPED_TRACE(destroy.label);
+        Running run(Screen(1024, 768), destroy.manager);
+        Display* display = run.display();
+        ExpectShows(run, curve::kInitialSettings);
+        if (destroy.paintOnItsWay) {
+            // A first key, so that the program has the keyboard map and
+            // needs no reply from the server for the next.
+            x11test::SendKey(display, run.window, XK_Right, 0);
+            CurveSettings expected = curve::kInitialSettings;
+            curve::IncreaseRing(expected);
+            ExpectShows(run, expected);
+            // The next key reaches the program while it is stopped; then the
+            // test holds the server, so that the paint the program sends for
+            // the key waits unread until the window has been destroyed.
+            kill(run.program.pid(), SIGSTOP);
+            x11test::SendKey(display, run.window, XK_Right, 0);
+            XSync(display, False);
+            XGrabServer(display);
+            XSync(display, False);
+            kill(run.program.pid(), SIGCONT);
+            std::this_thread::sleep_for(kPaintTime);
+        }
+        XDestroyWindow(display, run.window);
+        XUngrabServer(display);
+        XSync(display, False);
+        EXPECT_EQ(run.program.WaitForExit(), 0);
+        EXPECT_TRUE(run.EndsCleanly());  // nothing on standard error either
+    }
+}
+
+// ---- Colormapped screens -------------------------------------------------------
+
+ServerOptions EightBitScreen()
+{
+    ServerOptions options = Screen(1024, 768);
+    options.depth = 8;
+    options.recordRequests = true;
+    return options;
+}
+
+// Asks the program's client's count of one request again until it reaches
+// at least the number given.
+bool Sent(const Running& run, int opcode, int count)
+{
+    x11test::RequestRecorder& requests = *run.server.requests();
+    return x11test::WaitUntil([&] {
+        requests.Update();
+        return requests.Count(run.window, opcode) >= count;
+    });
+}
+
+// Every colour the program uses takes a colormap cell once: fifty repaints
+// through the ten colours allocate no more cells than there are colours, and
+// all of them are given back when the program ends.
+TEST(Desktop, AColormappedScreenAllocatesEachColourOnce)
+{
+    constexpr int kRounds = 5;
+    constexpr int kDigits = 10;
+    Running run(EightBitScreen(), Manager::kOpenbox);
+    CurveSettings expected = curve::kInitialSettings;
+    ExpectShows(run, expected);
+
+    std::set<curve::Color> colors = {expected.penColor, 0x000000};  // and the black ground
+    x11test::RequestRecorder& requests = *run.server.requests();
+    requests.Update();
+    int fills = requests.Count(run.window, X_PolyFillRectangle);
+    for (int round = 0; round < kRounds; ++round) {
+        for (int digit = 0; digit < kDigits; ++digit) {
+            x11test::SendKey(run.display(), run.window, XK_0 + digit, 0);
+            curve::SelectColor(expected, digit);
+            colors.insert(expected.penColor);
+            // Each key's repaint erases first; the next key waits for it.
+            ASSERT_TRUE(Sent(run, X_PolyFillRectangle, ++fills)) << "no repaint for a key";
+        }
+    }
+    ExpectShows(run, expected);
+    const int allocated = requests.Count(run.window, X_AllocColor);
+    EXPECT_GE(allocated, 1);
+    EXPECT_LE(allocated, static_cast<int>(colors.size()));
+
+    EXPECT_TRUE(run.EndsCleanly());
+    requests.Finish();
+    EXPECT_EQ(requests.FreedCells(run.window), allocated);
+}
+
+// Another client holds every free cell: the program draws with the nearest
+// colour the colormap holds, not with white.
+TEST(Desktop, AColormapWithoutFreeCellsGivesTheNearestColour)
+{
+    struct Stand {
+        curve::Color color;     // a colour the program draws in
+        curve::Color nearest;   // held by the other client, one step off
+        curve::Color fartherOff;
+    };
+    const Stand stands[] = {
+        {curve::kInitialSettings.penColor, 0x00955AF0, 0x00935AF0},
+        {curve::DigitPalette[8], 0x00CB33AA, 0x00C933AA},
+    };
+    constexpr curve::Color kElsewhere = 0x00008000;  // every other held cell: far from both
+
+    const auto holdEveryCell = [&](Display* display) {
+        const Colormap colormap = DefaultColormap(display, DefaultScreen(display));
+        // None of the colours is in the colormap already (the window
+        // manager's own would be shared, and rightly so).
+        for (const std::uint32_t present : x11test::ColormapColors(display)) {
+            for (const Stand& stand : stands) {
+                ASSERT_NE(present, x11test::RgbOf(stand.color))
+                    << "the colormap holds a colour of the test";
+            }
+        }
+        std::vector<unsigned long> held;
+        unsigned long pixel = 0;
+        while (XAllocColorCells(display, colormap, False, nullptr, 0, &pixel, 1) != 0) {
+            held.push_back(pixel);
+        }
+        ASSERT_GE(held.size(), 2 * std::size(stands));
+        std::vector<curve::Color> colors(held.size(), kElsewhere);
+        for (std::size_t i = 0; i < std::size(stands); ++i) {
+            colors[2 * i] = stands[i].nearest;
+            colors[2 * i + 1] = stands[i].fartherOff;
+        }
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            XColor cell = {};
+            cell.pixel = held[i];
+            cell.red = static_cast<unsigned short>((colors[i] & 0xFFU) * 257);
+            cell.green = static_cast<unsigned short>(((colors[i] >> 8) & 0xFFU) * 257);
+            cell.blue = static_cast<unsigned short>(((colors[i] >> 16) & 0xFFU) * 257);
+            cell.flags = DoRed | DoGreen | DoBlue;
+            XStoreColor(display, colormap, &cell);
+        }
+    };
+    Running run(EightBitScreen(), Manager::kOpenbox, holdEveryCell);
+
+    CurveSettings drawn = curve::kInitialSettings;
+    drawn.penColor = stands[0].nearest;
+    ExpectShows(run, drawn);
+    x11test::SendKey(run.display(), run.window, XK_8, 0);
+    drawn.penColor = stands[1].nearest;
+    ExpectShows(run, drawn);
+}
+
+// ---- The icon ---------------------------------------------------------------------
+
+// Whether a picture shows the program's icon as the two-colour bitmap that
+// managers reading only WM_HINTS get: black outlines and wedges, white
+// petals. What lies under transparent pixels does not count.
+testing::AssertionResult ShowsIconBitmap(const x11test::Picture& picture)
+{
+    constexpr std::uint32_t kForeground = 0x000000;
+    constexpr std::uint32_t kBackground = 0xFFFFFF;
+    if (picture.width != icon::kSide || picture.height != icon::kSide) {
+        return testing::AssertionFailure()
+               << "a picture of " << picture.width << "x" << picture.height;
+    }
+    int wrong = 0;
+    for (int y = 0; y < icon::kSide; ++y) {
+        for (int x = 0; x < icon::kSide; ++x) {
+            const int index = icon::PixelAt(x, y);
+            const std::size_t at =
+                static_cast<std::size_t>(y) * icon::kSide + static_cast<std::size_t>(x);
+            const std::uint32_t shown = picture.pixels[at];
+            const std::uint32_t expected = index == icon::kRed ? kBackground : kForeground;
+            wrong += index != icon::kTransparent && shown != expected ? 1 : 0;
+        }
+    }
+    if (wrong == 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << wrong << " pixels differ from the icon";
+}
+
+// A viewable 32 x 32 window of the window manager's, below the root: twm's
+// icon shows the pixmap in such a window.
+Window FindIconWindow(Display* display, Window below, Window program)
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, below, &root, &parent, &children, &count) == 0) {
+        return None;
+    }
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) {
+        XWindowAttributes attributes = {};
+        if (children[i] == program ||
+            XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            continue;
+        }
+        if (attributes.width == icon::kSide && attributes.height == icon::kSide) {
+            found = children[i];
+        } else {
+            found = FindIconWindow(display, children[i], program);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// twm reads only WM_HINTS; minimised, the program shows there as its icon.
+TEST(Desktop, TwmShowsTheIconOfAMinimisedWindow)
+{
+    Running run(Screen(1024, 768), Manager::kTwm);
+    Display* display = run.display();
+    ExpectShows(run, curve::kInitialSettings);
+    XIconifyWindow(display, run.window, DefaultScreen(display));
+    XSync(display, False);
+    Window iconWindow = None;
+    ASSERT_TRUE(x11test::WaitUntil([&] {
+        iconWindow = FindIconWindow(display, DefaultRootWindow(display), run.window);
+        return iconWindow != None;
+    })) << "twm shows no icon";
+    EXPECT_TRUE(ShowsIconBitmap(x11test::TakePicture(display, iconWindow)));
+}
+
+// ---- A large screen -----------------------------------------------------------
+
+// The first paint of a window almost as large as a 4096 x 4096 screen is one
+// erase and one curve: the server's first exposure is not drawn twice.
+TEST(Desktop, ALargeScreenIsPaintedOnceAtStartUp)
+{
+    ServerOptions options = Screen(4096, 4096);
+    options.recordRequests = true;
+    Running run(options, Manager::kOpenbox);
+    const Geometry client = OnScreen(run.display(), run.window);
+    ASSERT_TRUE(x11test::ShowsTitle(
+        run, x11test::ExpectedTitle(curve::kInitialSettings, client.width, client.height)));
+    EXPECT_EQ(client.width, client.height);
+    EXPECT_TRUE(x11test::ShowsCurve(run, curve::kInitialSettings));
+    EXPECT_TRUE(run.EndsCleanly());
+    x11test::RequestRecorder& requests = *run.server.requests();
+    requests.Finish();
+    EXPECT_EQ(requests.Count(run.window, X_PolyFillRectangle), 1);
+}
+
+}  // namespace

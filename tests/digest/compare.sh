@@ -31,7 +31,28 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/wyreno-digest.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 "$native" "$grid" >"$work/native.txt"
-"$wine_dir/wine-session.sh" "$build_dir" "$windows" "$grid" | tr -d '\r' >"$work/windows.txt"
+if [ "$grid" = full ]; then
+  "$wine_dir/wine-session.sh" "$build_dir" "$windows" "$grid" | tr -d '\r' >"$work/windows.txt"
+else
+  # Emulated, one process keeps one core busy for minutes: two processes in
+  # the one session share the traces, and their lines taken in turn give the
+  # whole digest.
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  "$wine_dir/wine-session.sh" "$build_dir" --command bash -c '
+    wine "$1" reduced 0/2 >"$2/share0.txt" &
+    first=$!
+    status=0
+    wine "$1" reduced 1/2 >"$2/share1.txt" || status=$?
+    wait "$first" || status=$?
+    exit "$status"' digest-shares "$windows" "$work"
+  for share in 0 1; do
+    tr -d '\r' <"$work/share$share.txt" >"$work/lines$share.txt"
+  done
+  {
+    head -n 1 "$work/lines0.txt"
+    paste -d '\n' <(tail -n +2 "$work/lines0.txt") <(tail -n +2 "$work/lines1.txt") | grep -v '^$'
+  } >"$work/windows.txt"
+fi
 
 # The first line names the grid; the rest are the traces.
 traces=$(($(wc -l <"$work/native.txt") - 1))

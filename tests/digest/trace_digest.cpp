@@ -1,11 +1,13 @@
 // Prints a digest of the traced curve (point count and a hash of the whole
 // point sequence) for every ring and wheel pair at several pen values and
 // client sizes. The native build and the Windows build must print the same.
-//   trace_digest [full|reduced]
+//   trace_digest [full|reduced] [PART/PARTS]
 // full (the default) traces every pair in each sweep. reduced, for a Windows
 // build that runs emulated, traces every pair once, taking the full-wheel
 // sweeps' sizes and pens in turn, and the end-wheel sweep as it is: about a
-// third of the work.
+// third of the work. PART/PARTS (from 0/2 to 1/2, say) prints only every
+// PARTS-th trace of the grid, starting with the PART-th, so that several
+// processes can share the work; their lines taken in turn give the whole.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,8 +61,25 @@ Digest DigestOf(int width, int height, const curve::CurveSettings& settings)
     return digest;
 }
 
-void PrintDigest(const Sweep& sweep, int ring, int wheel)
+// Which traces of the grid this process prints.
+struct Share {
+    int part = 0;
+    int parts = 1;
+    int next = 0;  // index of the next trace in the grid
+};
+
+bool ParseShare(const char* text, Share& share)
 {
+    char end = '\0';
+    return std::sscanf(text, "%d/%d%c", &share.part, &share.parts, &end) == 2 &&
+           share.parts >= 1 && share.part >= 0 && share.part < share.parts;
+}
+
+void PrintDigest(Share& share, const Sweep& sweep, int ring, int wheel)
+{
+    if (share.next++ % share.parts != share.part) {
+        return;
+    }
     const curve::CurveSettings settings{ring, wheel, sweep.pen, 0};
     const Digest digest = DigestOf(sweep.width, sweep.height, settings);
     std::printf("%dx%d %d/%d %d%%: %ld %016llx\n", sweep.width, sweep.height, ring, wheel,
@@ -71,9 +90,11 @@ void PrintDigest(const Sweep& sweep, int ring, int wheel)
 
 int main(int argc, char** argv)
 {
-    const bool reduced = argc == 2 && std::strcmp(argv[1], "reduced") == 0;
-    if (argc > 2 || (argc == 2 && !reduced && std::strcmp(argv[1], "full") != 0)) {
-        std::printf("usage: trace_digest [full|reduced]\n");
+    const bool reduced = argc >= 2 && std::strcmp(argv[1], "reduced") == 0;
+    Share share;
+    if (argc > 3 || (argc >= 2 && !reduced && std::strcmp(argv[1], "full") != 0) ||
+        (argc == 3 && !ParseShare(argv[2], share))) {
+        std::printf("usage: trace_digest [full|reduced] [PART/PARTS]\n");
         return 64;
     }
 #if defined(_WIN32)
@@ -89,22 +110,22 @@ int main(int argc, char** argv)
         int pair = 0;
         for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
             for (int wheel = 1; wheel < ring; ++wheel) {
-                PrintDigest(kAllWheelSweeps[pair++ % kAllWheelSweepCount], ring, wheel);
+                PrintDigest(share, kAllWheelSweeps[pair++ % kAllWheelSweepCount], ring, wheel);
             }
         }
     } else {
         for (const Sweep& sweep : kAllWheelSweeps) {
             for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
                 for (int wheel = 1; wheel < ring; ++wheel) {
-                    PrintDigest(sweep, ring, wheel);
+                    PrintDigest(share, sweep, ring, wheel);
                 }
             }
         }
     }
     for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
-        PrintDigest(kEndWheelSweep, ring, 1);
+        PrintDigest(share, kEndWheelSweep, ring, 1);
         if (ring > 2) {
-            PrintDigest(kEndWheelSweep, ring, ring - 1);
+            PrintDigest(share, kEndWheelSweep, ring, ring - 1);
         }
     }
     return 0;

@@ -3,7 +3,10 @@
 # exit code. The Wine server stays up for the whole run, so that the program
 # and everything it starts share one warm server.
 #   wine-session.sh BUILD_DIR PROGRAM.exe [ARGUMENTS...]
-# With only BUILD_DIR, it just makes sure the prefix exists.
+#   wine-session.sh BUILD_DIR --command COMMAND [ARGUMENTS...]
+# With only BUILD_DIR, it just makes sure the prefix exists. With --command it
+# runs COMMAND in the session instead, for callers that start several Windows
+# programs with `wine` themselves.
 # Where this machine cannot run 32-bit Windows programs at all (route none,
 # see wine-route.sh), it says why and exits with 77, which CTest reports as
 # a skipped test.
@@ -12,7 +15,7 @@ set -euo pipefail
 skipped_status=77
 
 if [ "$#" -lt 1 ]; then
-  echo "usage: $0 BUILD_DIR [PROGRAM.exe [ARGUMENTS...]]" >&2
+  echo "usage: $0 BUILD_DIR [PROGRAM.exe [ARGUMENTS...] | --command COMMAND [ARGUMENTS...]]" >&2
   exit 64
 fi
 
@@ -54,5 +57,10 @@ fi
 
 wineserver -p
 status=0
-wine "$@" || status=$?
+if [ "$1" = --command ]; then
+  shift
+  "$@" || status=$?
+else
+  wine "$@" || status=$?
+fi
 exit "$status"

@@ -11,6 +11,11 @@ add_subdirectory(winlite)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_x11)
 
+# Testing is on before the first directory that registers a test (tools/).
+if(WYRENO_TESTS)
+  include(CTest)
+endif()
+
 # The icon as a PNG, and cmake --install and the DEB package.
 add_subdirectory(tools)
 include(cmake/Install.cmake)
@@ -57,7 +62,6 @@ endif()
 if(NOT WYRENO_TESTS)
   return()
 endif()
-include(CTest)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 

@@ -312,33 +312,16 @@ testing::AssertionResult ShowsIconBitmap(const x11test::Picture& picture)
 
 // A viewable 32 x 32 window of the window manager's, below the root: twm's
 // icon shows the pixmap in such a window.
-Window FindIconWindow(Display* display, Window below, Window program)
+Window FindIconWindow(Display* display, Window program)
 {
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, below, &root, &parent, &children, &count) == 0) {
-        return None;
-    }
-    Window found = None;
-    for (unsigned i = 0; i < count && found == None; ++i) {
-        XWindowAttributes attributes = {};
-        if (children[i] == program ||
-            XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
-            continue;
-        }
-        if (attributes.width == icon::kSide && attributes.height == icon::kSide) {
-            found = children[i];
-        } else {
-            found = FindIconWindow(display, children[i], program);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
+    constexpr int kLevels = 8;  // deeper than any window manager nests its windows
+    return x11test::FindWindowBelow(
+        display, DefaultRootWindow(display), kLevels, [display, program](Window window) {
+            XWindowAttributes attributes = {};
+            return window != program && XGetWindowAttributes(display, window, &attributes) != 0 &&
+                   attributes.map_state == IsViewable && attributes.width == icon::kSide &&
+                   attributes.height == icon::kSide;
+        });
 }
 
 // twm reads only WM_HINTS; minimised, the program shows there as its icon.
@@ -351,7 +334,7 @@ TEST(Desktop, TwmShowsTheIconOfAMinimisedWindow)
     XSync(display, False);
     Window iconWindow = None;
     ASSERT_TRUE(x11test::WaitUntil([&] {
-        iconWindow = FindIconWindow(display, DefaultRootWindow(display), run.window);
+        iconWindow = FindIconWindow(display, run.window);
         return iconWindow != None;
     })) << "twm shows no icon";
     EXPECT_TRUE(ShowsIconBitmap(x11test::TakePicture(display, iconWindow)));

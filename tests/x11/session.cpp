@@ -267,8 +267,10 @@ bool IsProgramWindow(Display* display, Window window)
     return found;
 }
 
-// Depth first below window; window managers put clients a level or two down.
-Window FindBelow(Display* display, Window window, int depth)
+}  // namespace
+
+Window FindWindowBelow(Display* display, Window window, int depth,
+                       const std::function<bool(Window)>& matches)
 {
     Window root = None;
     Window parent = None;
@@ -279,10 +281,10 @@ Window FindBelow(Display* display, Window window, int depth)
     }
     Window found = None;
     for (unsigned i = 0; i < count && found == None; ++i) {
-        if (IsProgramWindow(display, children[i])) {
+        if (matches(children[i])) {
             found = children[i];
         } else if (depth > 1) {
-            found = FindBelow(display, children[i], depth - 1);
+            found = FindWindowBelow(display, children[i], depth - 1, matches);
         }
     }
     if (children != nullptr) {
@@ -291,14 +293,13 @@ Window FindBelow(Display* display, Window window, int depth)
     return found;
 }
 
-}  // namespace
-
 Window FindProgramWindow(Display* display)
 {
     constexpr int kLevels = 3;  // root, frame, the frame's inner parent
     Window found = None;
     WaitUntil([display, &found] {
-        found = FindBelow(display, DefaultRootWindow(display), kLevels);
+        found = FindWindowBelow(display, DefaultRootWindow(display), kLevels,
+                                [display](Window window) { return IsProgramWindow(display, window); });
         return found != None;
     });
     return found;

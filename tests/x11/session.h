@@ -101,6 +101,11 @@ private:
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = kPatience);
 
+// The first window, depth first below window and at most depth levels down,
+// for which matches holds; None when there is none.
+Window FindWindowBelow(Display* display, Window window, int depth,
+                       const std::function<bool(Window)>& matches);
+
 // The program's main window: the window whose WM_CLASS class is
 // "WyrenoWndCls" (a child of the root, or of a window manager's frame), or
 // None when it does not appear in time.

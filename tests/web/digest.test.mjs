@@ -5,7 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sharedBrowser, watchedPage } from './harness.mjs';
+import { sharedBrowser, inWatchedPage } from './harness.mjs';
 
 const nativeDigest = process.argv[2];
 const kDigestTimeoutMs = 300_000;
@@ -24,16 +24,14 @@ test('the browser traces every curve exactly as the native build', { timeout: kD
     .split('\n')
     .filter((line) => line !== '');
 
-  const watched = await watchedPage(shared.browser);
-  const { page } = watched;
-  await page.goto(`${shared.site.url}test/run.html?program=trace_digest`);
-  await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
-    timeout: kDigestTimeoutMs,
-    polling: 500,
+  const web = await inWatchedPage(shared.browser, async (page) => {
+    await page.goto(`${shared.site.url}test/run.html?program=trace_digest`);
+    await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
+      timeout: kDigestTimeoutMs,
+      polling: 500,
+    });
+    return page.evaluate(() => window.programOutput);
   });
-  const web = await page.evaluate(() => window.programOutput);
-  await watched.close();
-  watched.check();
 
   assert.equal(web.exitCode, 0, `the digest ended with ${web.exitCode}: ${web.errors.join(' ')}`);
   assert.equal(web.lines.length, native.length, 'the browser printed another number of traces');

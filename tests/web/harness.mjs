@@ -194,6 +194,31 @@ export async function openProgram(shared, contextOptions = { viewport: { width: 
   return watched;
 }
 
+// Runs body(page) in a new watched page (browser, [contextOptions,] body),
+// then closes the page, also when body fails, and fails on any error the
+// page reported; returns what body returns.
+export async function inWatchedPage(browser, ...optionsThenBody) {
+  const body = optionsThenBody.pop();
+  return runWatched(await watchedPage(browser, ...optionsThenBody), body);
+}
+
+// The same with the program opened and painted first (shared, [contextOptions,] body).
+export async function withProgram(shared, ...optionsThenBody) {
+  const body = optionsThenBody.pop();
+  return runWatched(await openProgram(shared, ...optionsThenBody), body);
+}
+
+async function runWatched(watched, body) {
+  let result;
+  try {
+    result = await body(watched.page);
+  } finally {
+    await watched.close();
+  }
+  watched.check();
+  return result;
+}
+
 // Waits until the canvas (in a Page or the Frame the program runs in) has
 // this size.
 export function waitForCanvasSize(page, width, height) {

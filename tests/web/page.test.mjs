@@ -7,15 +7,11 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasDigest, expected, expectShows, openProgram as open, sharedBrowser, sourceDir,
-  waitForCanvasSize, watchedPage,
+  canvasDigest, expected, expectShows, sharedBrowser, sourceDir,
+  waitForCanvasSize, withProgram, inWatchedPage,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
-
-function openProgram(contextOptions) {
-  return open(shared, contextOptions);
-}
 
 // A key Playwright cannot press by name (its keypad has Num Lock off, its
 // layout is the US one): a key and code as another keyboard sends them.
@@ -29,36 +25,32 @@ function dispatchKey(page, key, code) {
 
 describe('start-up', () => {
   test('the first paint fills the page with the curve and sets the title', async () => {
-    const watched = await openProgram({ viewport: { width: 641, height: 387 } });
-    await expectShows(watched.page, [], 'start');
-    await watched.close();
-    watched.check();
+    await withProgram(shared, { viewport: { width: 641, height: 387 } }, async (page) => {
+      await expectShows(page, [], 'start');
+    });
   });
 
   test('the title is Windows-1250 text, its spacing kept as no-break spaces', async () => {
-    const watched = await openProgram();
-    const title = await watched.page.title();
-    assert.equal(title, 'Wy\u0159eno\u00a0\u00a0-\u00a0\u00a0\u00a011\u00a0/\u00a07\u00a0\u00a0\u00a050%');
-    assert.equal(title.replace(/\u00a0/g, ' '), 'Wyřeno  -   11 / 7   50%');
-    await watched.close();
-    watched.check();
+    await withProgram(shared, async (page) => {
+      const title = await page.title();
+      assert.equal(title, 'Wy\u0159eno\u00a0\u00a0-\u00a0\u00a0\u00a011\u00a0/\u00a07\u00a0\u00a0\u00a050%');
+      assert.equal(title.replace(/\u00a0/g, ' '), 'Wyřeno  -   11 / 7   50%');
+    });
   });
 
   test('the favicon is the program icon', async () => {
-    const watched = await openProgram();
-    const href = await watched.page.evaluate(() => document.querySelector('link[rel=icon]').href);
-    const response = await watched.page.request.get(href);
-    assert.equal(response.status(), 200);
-    assert.deepEqual(Buffer.from(await response.body()), readFileSync(`${sourceDir}/res/wyreno.ico`));
-    await watched.close();
-    watched.check();
+    await withProgram(shared, async (page) => {
+      const href = await page.evaluate(() => document.querySelector('link[rel=icon]').href);
+      const response = await page.request.get(href);
+      assert.equal(response.status(), 200);
+      assert.deepEqual(Buffer.from(await response.body()), readFileSync(`${sourceDir}/res/wyreno.ico`));
+    });
   });
 
   test('one canvas pixel per CSS pixel on a high-density screen', async () => {
-    const watched = await openProgram({ viewport: { width: 300, height: 200 }, deviceScaleFactor: 2 });
-    await expectShows(watched.page, [], 'device pixel ratio 2');
-    await watched.close();
-    watched.check();
+    await withProgram(shared, { viewport: { width: 300, height: 200 }, deviceScaleFactor: 2 }, async (page) => {
+      await expectShows(page, [], 'device pixel ratio 2');
+    });
   });
 });
 
@@ -107,129 +99,117 @@ describe('keys', () => {
   ];
 
   test('each key steps the settings as the engine does; title and picture after every key', async () => {
-    const watched = await openProgram({ viewport: { width: 320, height: 240 } });
-    const { page } = watched;
-    const operations = [];
-    await expectShows(page, operations, 'start');
-    for (const step of steps) {
-      if (step.press) {
-        await page.keyboard.press(step.press);
-      } else {
-        await dispatchKey(page, ...step.dispatch);
+    await withProgram(shared, { viewport: { width: 320, height: 240 } }, async (page) => {
+      const operations = [];
+      await expectShows(page, operations, 'start');
+      for (const step of steps) {
+        if (step.press) {
+          await page.keyboard.press(step.press);
+        } else {
+          await dispatchKey(page, ...step.dispatch);
+        }
+        operations.push(...step.ops);
+        await expectShows(page, operations, step.press ?? step.dispatch.join(' at '));
       }
-      operations.push(...step.ops);
-      await expectShows(page, operations, step.press ?? step.dispatch.join(' at '));
-    }
-    await watched.close();
-    watched.check();
+    });
   });
 
   test('the bounds of each setting hold, and a key at a bound still repaints', async () => {
-    const watched = await openProgram();
-    const { page } = watched;
-    const operations = [];
-    const pressTimes = async (key, times, op) => {
-      for (let i = 0; i < times; ++i) {
-        await page.keyboard.press(key);
-        operations.push(op);
-      }
-      await expectShows(page, operations, `${key} x ${times}`);
-    };
-    await pressTimes('ArrowRight', 45, 'ring+');  // past the largest ring, 50
-    await pressTimes('ArrowUp', 60, 'wheel+');
-    await pressTimes('Home', 12, 'pen+10');       // past 100 %
-    await pressTimes('PageDown', 120, 'pen-1');   // past 1 %
-    await pressTimes('ArrowLeft', 60, 'ring-');   // past the smallest ring, 2
-    await watched.close();
-    watched.check();
+    await withProgram(shared, async (page) => {
+      const operations = [];
+      const pressTimes = async (key, times, op) => {
+        for (let i = 0; i < times; ++i) {
+          await page.keyboard.press(key);
+          operations.push(op);
+        }
+        await expectShows(page, operations, `${key} x ${times}`);
+      };
+      await pressTimes('ArrowRight', 45, 'ring+');  // past the largest ring, 50
+      await pressTimes('ArrowUp', 60, 'wheel+');
+      await pressTimes('Home', 12, 'pen+10');       // past 100 %
+      await pressTimes('PageDown', 120, 'pen-1');   // past 1 %
+      await pressTimes('ArrowLeft', 60, 'ring-');   // past the smallest ring, 2
+    });
   });
 });
 
 describe('resizing', () => {
   test('every new page size is a WM_SIZE and a full repaint, also below 20 pixels', async () => {
-    const watched = await openProgram({ viewport: { width: 320, height: 240 } });
-    const { page } = watched;
-    const operations = ['ring+', 'colour:4'];
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('Digit4');
-    const sizes = [
-      [641, 387], [200, 500], [19, 300], [300, 19], [20, 21], [21, 20], [1, 1], [40, 40],
-      [1000, 999], [320, 240],
-    ];
-    for (const [width, height] of sizes) {
-      await page.setViewportSize({ width, height });
-      await waitForCanvasSize(page, width, height);
-      await expectShows(page, operations, `${width} x ${height}`);
-    }
-    // Keys at a size too small for the curve still change the title.
-    await page.setViewportSize({ width: 15, height: 15 });
-    await waitForCanvasSize(page, 15, 15);
-    await page.keyboard.press('ArrowUp');
-    operations.push('wheel+');
-    await expectShows(page, operations, '15 x 15 after Up');
-    await watched.close();
-    watched.check();
+    await withProgram(shared, { viewport: { width: 320, height: 240 } }, async (page) => {
+      const operations = ['ring+', 'colour:4'];
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Digit4');
+      const sizes = [
+        [641, 387], [200, 500], [19, 300], [300, 19], [20, 21], [21, 20], [1, 1], [40, 40],
+        [1000, 999], [320, 240],
+      ];
+      for (const [width, height] of sizes) {
+        await page.setViewportSize({ width, height });
+        await waitForCanvasSize(page, width, height);
+        await expectShows(page, operations, `${width} x ${height}`);
+      }
+      // Keys at a size too small for the curve still change the title.
+      await page.setViewportSize({ width: 15, height: 15 });
+      await waitForCanvasSize(page, 15, 15);
+      await page.keyboard.press('ArrowUp');
+      operations.push('wheel+');
+      await expectShows(page, operations, '15 x 15 after Up');
+    });
   });
 });
 
 describe('a large page', () => {
   test('grows the program\'s memory for its pixels and still paints every one', async () => {
-    const watched = await openProgram({ viewport: { width: 320, height: 240 } });
-    const { page } = watched;
-    // 2600 x 1700 RGBA pixels are more than the 16 MiB the program starts with.
-    const [width, height] = [2600, 1700];
-    await page.setViewportSize({ width, height });
-    await waitForCanvasSize(page, width, height);
-    await page.keyboard.press('Digit8');
-    const want = expected(width, height, ['colour:8']);
-    assert.equal(await page.title(), want.title);
-    assert.equal(await canvasDigest(page), createHash('sha256').update(want.pixels).digest('hex'));
-    await page.setViewportSize({ width: 300, height: 200 });
-    await waitForCanvasSize(page, 300, 200);
-    await expectShows(page, ['colour:8'], 'small again');
-    await watched.close();
-    watched.check();
+    await withProgram(shared, { viewport: { width: 320, height: 240 } }, async (page) => {
+      // 2600 x 1700 RGBA pixels are more than the 16 MiB the program starts with.
+      const [width, height] = [2600, 1700];
+      await page.setViewportSize({ width, height });
+      await waitForCanvasSize(page, width, height);
+      await page.keyboard.press('Digit8');
+      const want = expected(width, height, ['colour:8']);
+      assert.equal(await page.title(), want.title);
+      assert.equal(await canvasDigest(page), createHash('sha256').update(want.pixels).digest('hex'));
+      await page.setViewportSize({ width: 300, height: 200 });
+      await waitForCanvasSize(page, 300, 200);
+      await expectShows(page, ['colour:8'], 'small again');
+    });
   });
 });
 
 describe('the end', () => {
   test('Escape ends the program with exit code 0; starting again starts afresh', async () => {
-    const watched = await openProgram();
-    const { page } = watched;
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('Escape');
-    const notice = page.locator('#notice');
-    await notice.waitFor({ state: 'visible' });
-    assert.match(await notice.innerText(), /Wyřeno has ended with exit code 0\./);
-    assert.equal(await page.locator('#client').isHidden(), true);
-    // Keys after the end reach nothing and break nothing.
-    await page.keyboard.press('ArrowLeft');
-    await page.keyboard.press('Escape');
-    assert.match(await notice.innerText(), /exit code 0/);
+    await withProgram(shared, async (page) => {
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Escape');
+      const notice = page.locator('#notice');
+      await notice.waitFor({ state: 'visible' });
+      assert.match(await notice.innerText(), /Wyřeno has ended with exit code 0\./);
+      assert.equal(await page.locator('#client').isHidden(), true);
+      // Keys after the end reach nothing and break nothing.
+      await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('Escape');
+      assert.match(await notice.innerText(), /exit code 0/);
 
-    const button = page.getByRole('button', { name: 'Start again' });
-    assert.equal(await button.evaluate((element) => element === document.activeElement), true);
-    await button.click();
-    await page.waitForFunction(() => document.title.endsWith('%'));
-    await expectShows(page, [], 'started again');
-    await watched.close();
-    watched.check();
+      const button = page.getByRole('button', { name: 'Start again' });
+      assert.equal(await button.evaluate((element) => element === document.activeElement), true);
+      await button.click();
+      await page.waitForFunction(() => document.title.endsWith('%'));
+      await expectShows(page, [], 'started again');
+    });
   });
 });
 
 describe('a browser without WebAssembly', () => {
   test('gets a plain message instead of a blank page', async () => {
-    const watched = await watchedPage(shared.browser);
-    const { page } = watched;
-    await page.addInitScript(() => {
-      delete window.WebAssembly;
+    await inWatchedPage(shared.browser, async (page) => {
+      await page.addInitScript(() => {
+        delete window.WebAssembly;
+      });
+      await page.goto(shared.site.url);
+      const notice = page.locator('#notice');
+      await notice.waitFor({ state: 'visible' });
+      assert.match(await notice.innerText(), /WebAssembly/);
+      assert.equal(await page.locator('#start-again').isHidden(), true);
     });
-    await page.goto(shared.site.url);
-    const notice = page.locator('#notice');
-    await notice.waitFor({ state: 'visible' });
-    assert.match(await notice.innerText(), /WebAssembly/);
-    assert.equal(await page.locator('#start-again').isHidden(), true);
-    await watched.close();
-    watched.check();
   });
 });

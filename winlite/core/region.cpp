@@ -10,14 +10,6 @@ bool Covers(const RECT& outer, const RECT& inner)
            outer.bottom >= inner.bottom;
 }
 
-RECT UnionOf(const RECT& first, const RECT& second)
-{
-    return RECT{first.left < second.left ? first.left : second.left,
-                first.top < second.top ? first.top : second.top,
-                first.right > second.right ? first.right : second.right,
-                first.bottom > second.bottom ? first.bottom : second.bottom};
-}
-
 }  // namespace
 
 void Region::Clear()

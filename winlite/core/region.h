@@ -55,4 +55,13 @@ inline bool IsEmpty(const RECT& rect)
     return rect.left >= rect.right || rect.top >= rect.bottom;
 }
 
+// The smallest rectangle holding both.
+inline RECT UnionOf(const RECT& first, const RECT& second)
+{
+    return RECT{first.left < second.left ? first.left : second.left,
+                first.top < second.top ? first.top : second.top,
+                first.right > second.right ? first.right : second.right,
+                first.bottom > second.bottom ? first.bottom : second.bottom};
+}
+
 }  // namespace winlite::core

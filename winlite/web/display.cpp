@@ -80,7 +80,7 @@ void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area,
         std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
         std::fill(row + area.left, row + area.right, pixel);
     }
-    Touch(area.left, area.top, area.right, area.bottom);
+    Touch(area);
 }
 
 void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayPoint* points,
@@ -100,12 +100,12 @@ void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayP
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
-    Touch(left, top, right + 1, bottom + 1);
+    Touch(RECT{left, top, right + 1, bottom + 1});
 }
 
 void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 {
-    if (changed_.left < changed_.right && changed_.top < changed_.bottom) {
+    if (!core::IsEmpty(changed_)) {
         winlite_web_present(pixels_.data(), width_, height_, changed_.left, changed_.top,
                             changed_.right, changed_.bottom);
     }
@@ -190,16 +190,9 @@ void WebDisplay::Resize(int width, int height)
     changed_ = {};
 }
 
-void WebDisplay::Touch(int left, int top, int right, int bottom)
+void WebDisplay::Touch(const RECT& area)
 {
-    if (changed_.left >= changed_.right || changed_.top >= changed_.bottom) {
-        changed_ = {left, top, right, bottom};
-        return;
-    }
-    changed_.left = std::min(changed_.left, left);
-    changed_.top = std::min(changed_.top, top);
-    changed_.right = std::max(changed_.right, right);
-    changed_.bottom = std::max(changed_.bottom, bottom);
+    changed_ = core::IsEmpty(changed_) ? area : core::UnionOf(changed_, area);
 }
 
 }  // namespace winlite::web

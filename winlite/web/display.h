@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/display.h"
+#include "core/region.h"
 
 namespace winlite::web {
 
@@ -30,16 +31,8 @@ public:
     bool Wait() override;
 
 private:
-    // The changed part of the buffer since the last paint was presented.
-    struct Bounds {
-        int left;
-        int top;
-        int right;
-        int bottom;
-    };
-
     void Resize(int width, int height);
-    void Touch(int left, int top, int right, int bottom);
+    void Touch(const RECT& area);
 
     bool open_ = false;
     bool visible_ = false;
@@ -47,7 +40,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;  // row by row, bytes R, G, B, A
-    Bounds changed_ = {};
+    RECT changed_ = {};  // the part of the buffer changed since the last present
 };
 
 }  // namespace winlite::web

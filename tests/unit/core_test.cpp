@@ -69,11 +69,7 @@ public:
         batches.push_back(batch);
     }
     void EndPaint(core::DisplayWindow /*window*/) override { ++paintsEnded; }
-    int SystemMetric(int index) override
-    {
-        return index == SM_CXMAXTRACK ? maxTrackWidth : index == SM_CYMAXTRACK ? maxTrackHeight : 0;
-    }
-    core::FrameSize Frame() override { return kFrame; }
+    core::ScreenFacts Screen() override { return screen; }
 
     bool Poll() override { return HandNext(arrived); }
     bool Wait() override { return HandNext(later); }
@@ -81,8 +77,7 @@ public:
     core::DisplayWindow lastId = core::kNoDisplayWindow;
     bool failOpen = false;
     bool onScreenAtOpen = true;
-    int maxTrackWidth = 0;  // 0: the display knows no limit
-    int maxTrackHeight = 0;
+    core::ScreenFacts screen = {0, 0, RECT{}, kFrame};  // no screen size known
     core::WindowDescription described = {};
     std::vector<Fill> fills;
     std::vector<Batch> batches;
@@ -352,8 +347,10 @@ TEST_F(CoreTest, PostedThenArrivedThenQuitThenOnePaint)
     InvalidateRect(window, nullptr, TRUE);
     PostQuitMessage(3);
     core::PostMessage(window, WM_KEYDOWN, 'A', 0);
-    display_.arrived.push_back([id] { core::OnKey(id, WM_KEYDOWN, 'B', 0x00300001, 42); });
-    display_.arrived.push_back([id] { core::OnKey(id, WM_SYSKEYDOWN, VK_MENU, 0x20380001, 43); });
+    display_.arrived.push_back(
+        [id] { core::OnKey(id, core::KeyEvent{'B', 0x30, false, true, false, false, 42}); });
+    display_.arrived.push_back(
+        [id] { core::OnKey(id, core::KeyEvent{VK_MENU, 0x38, false, true, false, true, 43}); });
 
     MSG message;
     ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
@@ -460,21 +457,22 @@ TEST_F(CoreTest, CreationTakesTheFrameOffAndSendsCreateThenSize)
 }
 
 // As the platform's window manager does, a new window is at most the largest
-// tracking size the display gives, frame included; no more is changed.
+// tracking size, the screen with the frame's borders (4 each side, caption
+// 19) around it; no more is changed.
 TEST_F(CoreTest, CreationLimitsTheSizeToTheLargestTrackingSize)
 {
     struct Case {
         const char* name;
-        int maxTrackWidth;
-        int maxTrackHeight;
+        int screenWidth;
+        int screenHeight;
         int clientWidth;
         int clientHeight;
     };
     const Case cases[] = {
-        {"no limit known", 0, 0, 300 - 8, 200 - 27},
-        {"larger than asked", 400, 300, 300 - 8, 200 - 27},
-        {"narrower", 250, 300, 250 - 8, 200 - 27},
-        {"lower", 400, 150, 300 - 8, 150 - 27},
+        {"no screen size known", 0, 0, 300 - 8, 200 - 27},
+        {"larger than asked", 392, 292, 300 - 8, 200 - 27},
+        {"narrower", 242, 292, 250 - 8, 200 - 27},
+        {"lower", 392, 142, 300 - 8, 150 - 27},
     };
     for (const Case& c : cases) {
         core::Reset();
@@ -482,8 +480,8 @@ TEST_F(CoreTest, CreationLimitsTheSizeToTheLargestTrackingSize)
         windowClass.lpfnWndProc = TestProcedure;
         windowClass.lpszClassName = "CoreTestClass";
         ASSERT_NE(RegisterClassA(&windowClass), 0);
-        display_.maxTrackWidth = c.maxTrackWidth;
-        display_.maxTrackHeight = c.maxTrackHeight;
+        display_.screen.width = c.screenWidth;
+        display_.screen.height = c.screenHeight;
         ASSERT_NE(CreateWindowExA(0, "CoreTestClass", "", WS_OVERLAPPEDWINDOW, 80, 0, 300, 200,
                                   nullptr, nullptr, nullptr, nullptr),
                   nullptr)
@@ -492,6 +490,82 @@ TEST_F(CoreTest, CreationLimitsTheSizeToTheLargestTrackingSize)
         EXPECT_EQ(display_.described.clientWidth, c.clientWidth) << c.name;
         EXPECT_EQ(display_.described.clientHeight, c.clientHeight) << c.name;
     }
+}
+
+// The metrics the shell sizes its window by, from what the display knows.
+TEST_F(CoreTest, SystemMetricsComeFromTheScreenItsWorkAreaAndTheFrame)
+{
+    struct Case {
+        const char* name;
+        core::ScreenFacts screen;
+        int caption;
+        int fullScreen;
+        int maxTrackWidth;
+        int maxTrackHeight;
+    };
+    const Case cases[] = {
+        {"classic frame, panel at the top", {1280, 1024, RECT{0, 30, 1280, 1024}, kFrame},
+         19, 994 - 19, 1280 + 8, 1024 + 8},
+        {"thin borders, tall caption", {800, 600, RECT{0, 0, 800, 600}, {1, 30, 1, 1}},
+         29, 600 - 29, 802, 602},
+        {"no frame (a browser page)", {500, 400, RECT{0, 0, 500, 400}, {}}, 0, 400, 500, 400},
+        {"no screen size known", {0, 0, RECT{}, kFrame}, 19, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        display_.screen = c.screen;
+        EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), c.caption) << c.name;
+        EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), c.fullScreen) << c.name;
+        EXPECT_EQ(GetSystemMetrics(SM_CXMAXTRACK), c.maxTrackWidth) << c.name;
+        EXPECT_EQ(GetSystemMetrics(SM_CYMAXTRACK), c.maxTrackHeight) << c.name;
+    }
+}
+
+// Every display reports keys the same way; the core alone decides the
+// message and its lParam, as the platform's keyboard driver does.
+TEST_F(CoreTest, KeysBecomeTheirMessagesWithThePlatformsLParam)
+{
+    struct Case {
+        const char* name;
+        core::KeyEvent key;
+        UINT message;
+        LPARAM lParam;
+    };
+    constexpr auto kReleased = static_cast<LPARAM>(0x80000000U);
+    const Case cases[] = {
+        {"S pressed", {'S', 0x1F, false, true, false, false, 5}, WM_KEYDOWN, 0x001F0001},
+        {"S repeated", {'S', 0x1F, false, true, true, false, 6}, WM_KEYDOWN, 0x401F0001},
+        {"S released", {'S', 0x1F, false, false, false, false, 7}, WM_KEYUP,
+         kReleased | 0x401F0001},
+        {"Right arrow, extended", {VK_RIGHT, 0x4D, true, true, false, false, 8}, WM_KEYDOWN,
+         0x014D0001},
+        {"keypad 6 as Right, not extended", {VK_RIGHT, 0x4D, false, true, false, false, 9},
+         WM_KEYDOWN, 0x004D0001},
+        {"Alt+S", {'S', 0x1F, false, true, false, true, 10}, WM_SYSKEYDOWN, 0x201F0001},
+        {"Alt+S released", {'S', 0x1F, false, false, false, true, 11}, WM_SYSKEYUP,
+         kReleased | 0x601F0001},
+        {"Alt alone", {VK_MENU, 0x38, false, true, false, true, 12}, WM_SYSKEYDOWN, 0x20380001},
+        {"right Alt released", {VK_MENU, 0x38, true, false, false, false, 13}, WM_SYSKEYUP,
+         kReleased | 0x41380001},
+        {"F10", {VK_F10, 0x44, false, true, false, false, 14}, WM_SYSKEYDOWN, 0x00440001},
+        {"a key without a scan code", {'4', 0, false, true, false, false, 15}, WM_KEYDOWN, 1},
+    };
+    HWND window = OpenValidWindow();
+    const core::DisplayWindow id = core::DisplayWindowOf(window);
+    for (const Case& c : cases) {
+        core::OnKey(id, c.key);
+        MSG message;
+        ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE) << c.name;
+        EXPECT_EQ(message.hwnd, window) << c.name;
+        EXPECT_EQ(message.message, c.message) << c.name;
+        EXPECT_EQ(message.wParam, c.key.virtualKey) << c.name;
+        EXPECT_EQ(message.lParam, c.lParam) << c.name;
+        EXPECT_EQ(message.time, c.key.time) << c.name;
+    }
+    core::OnKey(id, core::KeyEvent{0, 0x70, false, true, false, false, 16});
+    core::OnKey(core::kNoDisplayWindow, core::KeyEvent{'S', 0x1F, false, true, false, false, 17});
+    MSG message;
+    EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), -1)
+        << "no message for a key without a virtual-key code or a window";
 }
 
 TEST_F(CoreTest, FailedCreationLeavesNoWindow)
@@ -520,7 +594,7 @@ TEST_F(CoreTest, ClosingDestroysTheWindowDropsItsMessagesAndEndsTheLoop)
     const core::DisplayWindow id = core::DisplayWindowOf(window);
     display_.arrived.push_back([id] {
         core::OnCloseRequested(id);
-        core::OnKey(id, WM_KEYDOWN, 'A', 1, 0);
+        core::OnKey(id, core::KeyEvent{'A', 0x1E, false, true, false, false, 0});
     });
     InvalidateRect(window, nullptr, TRUE);
 

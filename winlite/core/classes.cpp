@@ -1,5 +1,4 @@
-// Window classes, the stock objects and resources a class refers to, and the
-// display's metrics.
+// Window classes, and the stock objects and resources a class refers to.
 #include <cstring>
 
 #include "core/core.h"
@@ -124,24 +123,6 @@ HGDIOBJ GetStockObject(int object)
 {
     return object >= 0 && object < kStockBrushCount ? HandleTo<HGDIOBJ>(&kStockBrushes[object])
                                                      : nullptr;
-}
-
-int GetSystemMetrics(int index)
-{
-    return gState.display != nullptr ? gState.display->SystemMetric(index) : 0;
-}
-
-BOOL AdjustWindowRect(RECT* rect, DWORD /*style*/, BOOL /*menu*/)
-{
-    if (rect == nullptr) {
-        return FALSE;
-    }
-    const FrameSize frame = gState.display != nullptr ? gState.display->Frame() : FrameSize{};
-    rect->left -= frame.left;
-    rect->top -= frame.top;
-    rect->right += frame.right;
-    rect->bottom += frame.bottom;
-    return TRUE;
 }
 
 }  // namespace winlite::core

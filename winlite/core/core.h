@@ -29,13 +29,18 @@
 // - Invalid areas add up until BeginPaint takes them; BeginPaint erases
 //   through WM_ERASEBKGND, whose default fills the area with the class brush;
 //   SetPixel draws only inside the area being painted and inside the client.
+// - A key press posts WM_KEYDOWN, or WM_SYSKEYDOWN with Alt held and for Alt
+//   and F10 themselves; a release posts WM_KEYUP or WM_SYSKEYUP. lParam holds
+//   the repeat count 1, the scan code, the extended flag, Alt, whether the key
+//   was down and whether it is released. Displays report only the key.
+// - The system metrics come from the display's screen, work area and frame.
 // - DefWindowProcA turns WM_CLOSE into DestroyWindow; destruction sends
 //   WM_DESTROY, and a procedure that posts the quit message there ends the loop.
 //
 // The functions below have the API's names and shapes; the entry points of
 // windows.h hand straight to them. Their definitions are split by concern:
-// classes.cpp, windows.cpp, messages.cpp, painting.cpp (with painting.h for
-// SetPixel), defproc.cpp.
+// classes.cpp, metrics.cpp, windows.cpp, messages.cpp, keys.cpp, painting.cpp
+// (with painting.h for SetPixel), defproc.cpp.
 #pragma once
 
 #include <windows.h>
@@ -49,6 +54,8 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
+
+// ---- Metrics (metrics.cpp), made from the display's ScreenFacts ---------------
 int GetSystemMetrics(int index);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 

@@ -12,8 +12,9 @@
 // How a message travels: display event -> core -> window procedure -> core
 // -> display. For a key press on X:
 //   1. GetMessageA finds the queue empty and asks the display to Poll (or,
-//      with nothing else to do, to Wait); the display reads the X KeyPress and
-//      calls OnKey, which queues WM_KEYDOWN.
+//      with nothing else to do, to Wait); the display reads the X KeyPress
+//      and reports the key (virtual-key code, scan code, state) to OnKey;
+//      the core queues WM_KEYDOWN with the lParam it makes from them.
 //   2. GetMessageA returns it; DispatchMessageA hands it to the procedure.
 //   3. The procedure calls InvalidateRect; the core adds to the window's
 //      invalid area. When nothing else waits, GetMessageA makes up WM_PAINT.
@@ -75,6 +76,28 @@ struct FrameSize {
     int bottom;
 };
 
+// What a display knows of its screen; the core makes every system metric
+// from it. A width or height of 0 means the display knows no screen size,
+// and its windows are not limited to one.
+struct ScreenFacts {
+    int width;        // the whole screen, in pixels
+    int height;
+    RECT workArea;    // the part of the screen that panels and docks leave free
+    FrameSize frame;  // the window manager's frame around a client area
+};
+
+// One key press or release as the platform's keyboard reports it. The core
+// makes the key message and its lParam from it.
+struct KeyEvent {
+    UINT virtualKey;  // the platform's virtual-key code; 0 for a key without one
+    UINT scanCode;    // the PC keyboard's set 1 scan code, without the 0xE0 prefix
+    bool extended;    // the key sends the 0xE0 prefix (arrows, paging keys, right Ctrl...)
+    bool pressed;     // pressed (also an auto-repeat) or released
+    bool repeat;      // a press while the key is already down
+    bool alt;         // Alt is held
+    DWORD time;       // the event's time in milliseconds
+};
+
 class Display {
 public:
     Display() = default;
@@ -103,11 +126,8 @@ public:
     // without further calls (now, or when the display is next polled).
     virtual void EndPaint(DisplayWindow window) = 0;
 
-    // ---- Metrics ----------------------------------------------------------
-    // GetSystemMetrics for the indices a display knows (SM_CYCAPTION,
-    // SM_CYFULLSCREEN, ...); 0 for the others, as the platform answers.
-    virtual int SystemMetric(int index) = 0;
-    virtual FrameSize Frame() = 0;
+    // ---- The screen --------------------------------------------------------
+    virtual ScreenFacts Screen() = 0;
 
     // ---- Events -----------------------------------------------------------
     // Hands the next event that has already arrived to the core (through the
@@ -126,9 +146,10 @@ void UseDisplay(Display* display);
 // Each names the window by the display's id; ids the core does not know (a
 // window destroyed meanwhile) are ignored.
 
-// Posts a key message (WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP...) with the
-// virtual-key code and lParam made as the platform makes them.
-void OnKey(DisplayWindow window, UINT message, WPARAM key, LPARAM lParam, DWORD time);
+// Posts the key's message (WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP or
+// WM_SYSKEYUP) with its virtual-key code and lParam; a key without a
+// virtual-key code posts nothing.
+void OnKey(DisplayWindow window, const KeyEvent& key);
 
 // The client area now has this size: sends WM_SIZE at once when it changed,
 // as the platform sends it from inside the resize.

@@ -109,13 +109,6 @@ void PostQuitMessage(int exitCode)
 
 // ---- Events from the display ------------------------------------------------------
 
-void OnKey(DisplayWindow id, UINT message, WPARAM key, LPARAM lParam, DWORD time)
-{
-    if (const Window* window = FindDisplayWindow(id)) {
-        Post(HandleOf(*window), message, key, lParam, time);
-    }
-}
-
 void OnCloseRequested(DisplayWindow id)
 {
     if (const Window* window = FindDisplayWindow(id)) {

@@ -84,6 +84,9 @@ void Invalidate(Window& window, const RECT& area, bool erase, bool wholeClient);
 // (unless it is gone already), then the messages still queued for it.
 BOOL Destroy(Window& window, bool displayWindowGone);
 
+// The frame the display puts around a client area.
+FrameSize DisplayFrame();
+
 // Forgets the window being painted without drawing what it collected.
 void AbandonPaint(const Window& window);
 

@@ -87,9 +87,9 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName, DWO
     }
 
     // The sizes given are of the whole window, frame included.
-    width = LimitedTo(width, display->SystemMetric(SM_CXMAXTRACK));
-    height = LimitedTo(height, display->SystemMetric(SM_CYMAXTRACK));
-    const FrameSize frame = display->Frame();
+    width = LimitedTo(width, GetSystemMetrics(SM_CXMAXTRACK));
+    height = LimitedTo(height, GetSystemMetrics(SM_CYMAXTRACK));
+    const FrameSize frame = DisplayFrame();
     WindowDescription description = {};
     description.x = x;
     description.y = y;

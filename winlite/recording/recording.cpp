@@ -11,6 +11,8 @@
 namespace winlite::recording {
 namespace {
 
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 constexpr int kFullScreenClientHeight = 700;
 constexpr int kCaptionHeight = 19;
 constexpr int kFrameWidth = 4;
@@ -44,22 +46,14 @@ public:
     }
     void EndPaint(core::DisplayWindow /*window*/) override {}
 
-    int SystemMetric(int index) override
+    // A screen whose work area leaves a full-screen client of 700 pixels
+    // under a classic caption of 19.
+    core::ScreenFacts Screen() override
     {
-        switch (index) {
-        case SM_CYFULLSCREEN:
-            return kFullScreenClientHeight;
-        case SM_CYCAPTION:
-            return kCaptionHeight;
-        default:
-            return 0;
-        }
-    }
-
-    core::FrameSize Frame() override
-    {
-        return core::FrameSize{kFrameWidth, kFrameWidth + kCaptionHeight, kFrameWidth,
-                               kFrameWidth};
+        return core::ScreenFacts{
+            kScreenWidth, kScreenHeight,
+            RECT{0, 0, kScreenWidth, kFullScreenClientHeight + kCaptionHeight},
+            core::FrameSize{kFrameWidth, kFrameWidth + kCaptionHeight, kFrameWidth, kFrameWidth}};
     }
 
     bool Poll() override { return false; }

@@ -112,24 +112,14 @@ void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
     changed_ = {};
 }
 
-int WebDisplay::SystemMetric(int index)
+core::ScreenFacts WebDisplay::Screen()
 {
+    // The page is the whole screen and its work area; the canvas is the
+    // client area, without a frame or caption.
     int width = 0;
     int height = 0;
-    switch (index) {
-    case SM_CYCAPTION:
-        return 0;  // the page has no caption of the program's
-    case SM_CYFULLSCREEN:
-        PageSize(&width, &height);
-        return height;
-    default:
-        return 0;
-    }
-}
-
-core::FrameSize WebDisplay::Frame()
-{
-    return {0, 0, 0, 0};  // the canvas is the client area, without a frame
+    PageSize(&width, &height);
+    return core::ScreenFacts{width, height, RECT{0, 0, width, height}, core::FrameSize{}};
 }
 
 bool WebDisplay::Poll()
@@ -148,10 +138,18 @@ bool WebDisplay::Poll()
     }
     const std::int32_t* values = event.values;
     switch (event.kind) {
-    case kWebEventKey:
-        core::OnKey(kCanvasWindow, static_cast<UINT>(values[0]), static_cast<WPARAM>(values[1]),
-                    static_cast<LPARAM>(values[2]), static_cast<DWORD>(values[3]));
+    case kWebEventKey: {
+        core::KeyEvent key = {};
+        key.virtualKey = static_cast<UINT>(values[0]);
+        key.scanCode = static_cast<UINT>(values[1] & 0xFF);
+        key.extended = (values[1] & kWebKeyExtended) != 0;
+        key.pressed = (values[2] & kWebKeyPressed) != 0;
+        key.repeat = (values[2] & kWebKeyRepeat) != 0;
+        key.alt = (values[2] & kWebKeyAlt) != 0;
+        key.time = static_cast<DWORD>(values[3]);
+        core::OnKey(kCanvasWindow, key);
         break;
+    }
     case kWebEventResized: {
         const int width = std::max(values[0], 0);
         const int height = std::max(values[1], 0);

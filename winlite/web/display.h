@@ -24,8 +24,7 @@ public:
                     COLORREF color) override;
     void EndPaint(core::DisplayWindow window) override;
 
-    int SystemMetric(int index) override;
-    core::FrameSize Frame() override;
+    core::ScreenFacts Screen() override;
 
     bool Poll() override;
     bool Wait() override;

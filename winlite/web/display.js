@@ -12,12 +12,12 @@ mergeInto(LibraryManager.library, {
     kEventResized: 2,
     kEventWords: 5,  // kind and four values: see imports.h
 
-    WM_KEYDOWN: 0x0100,
-    WM_KEYUP: 0x0101,
-    WM_SYSKEYDOWN: 0x0104,
-    WM_SYSKEYUP: 0x0105,
-    VK_MENU: 0x12,
-    VK_F10: 0x79,
+    // Key flags, as imports.h reads them.
+    kKeyExtended: 0x100,  // with the scan code
+    kKeyPressed: 1,
+    kKeyRepeat: 2,
+    kKeyAlt: 4,
+
     VK_NUMPAD0: 0x60,
 
     canvas: null,
@@ -113,9 +113,9 @@ mergeInto(LibraryManager.library, {
       return WinliteWeb.fixedKeys[code] || 0;
     },
 
-    // lParam as the platform makes it: repeat count 1, scan code, the
-    // extended flag, Alt as context, the previous state and the transition.
-    keyParameter: function (event, down) {
+    // The key's set 1 scan code, with kKeyExtended for the keys that send
+    // the 0xE0 prefix; 0 for a key a PC keyboard does not have.
+    scanCode: function (event) {
       if (!WinliteWeb.scans) {
         WinliteWeb.scans = {};
         WinliteWeb.scanOrder.forEach(function (code, index) {
@@ -128,12 +128,7 @@ mergeInto(LibraryManager.library, {
         });
       }
       var scan = WinliteWeb.scans[event.code] || [0, false];
-      var parameter = 1 | (scan[0] << 16);
-      if (scan[1]) parameter |= 1 << 24;
-      if (event.altKey) parameter |= 1 << 29;
-      if (!down || event.repeat) parameter |= 1 << 30;
-      if (!down) parameter |= 1 << 31;
-      return parameter;
+      return scan[0] | (scan[1] ? WinliteWeb.kKeyExtended : 0);
     },
 
     push: function (event) {
@@ -161,11 +156,10 @@ mergeInto(LibraryManager.library, {
           WinliteWeb.scrollingKeys.indexOf(event.code) >= 0) {
         event.preventDefault();
       }
-      // Alt combinations, Alt itself and F10 are system keys there.
-      var system = event.altKey || key === WinliteWeb.VK_MENU || key === WinliteWeb.VK_F10;
-      var message = down ? (system ? WinliteWeb.WM_SYSKEYDOWN : WinliteWeb.WM_KEYDOWN)
-                         : (system ? WinliteWeb.WM_SYSKEYUP : WinliteWeb.WM_KEYUP);
-      WinliteWeb.push([WinliteWeb.kEventKey, message, key, WinliteWeb.keyParameter(event, down),
+      var flags = (down ? WinliteWeb.kKeyPressed : 0) |
+                  (down && event.repeat ? WinliteWeb.kKeyRepeat : 0) |
+                  (event.altKey ? WinliteWeb.kKeyAlt : 0);
+      WinliteWeb.push([WinliteWeb.kEventKey, key, WinliteWeb.scanCode(event), flags,
                        Math.floor(event.timeStamp) >>> 0]);
     },
 

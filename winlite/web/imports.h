@@ -10,8 +10,13 @@ struct WebEvent {
     std::int32_t values[4];
 };
 
-// Key: values are the message, the virtual-key code, lParam and the time.
+// Key: values are the virtual-key code, the scan code (with kWebKeyExtended),
+// the key's flags and the time.
 constexpr std::int32_t kWebEventKey = 1;
+constexpr std::int32_t kWebKeyExtended = 0x100;
+constexpr std::int32_t kWebKeyPressed = 1;
+constexpr std::int32_t kWebKeyRepeat = 2;
+constexpr std::int32_t kWebKeyAlt = 4;
 // Resized: values are the page's new width and height in CSS pixels.
 constexpr std::int32_t kWebEventResized = 2;
 

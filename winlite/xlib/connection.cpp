@@ -1,5 +1,5 @@
 // The connection to the X server: opening and closing it for the start-up,
-// and the metrics that depend on the screen and the window frame.
+// and what it tells of the screen, its work area and the window frame.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
@@ -53,31 +53,12 @@ Connection& TheConnection()
     return connection;
 }
 
-int XlibDisplay::SystemMetric(int index)
+core::ScreenFacts XlibDisplay::Screen()
 {
     const Connection& connection = TheConnection();
-    const core::FrameSize& frame = KnownFrame();
-    const int caption = CaptionHeight(frame);
-    switch (index) {
-    case SM_CYCAPTION:
-        return caption;
-    case SM_CYFULLSCREEN:
-        // The work area's height less the caption, as the platform defines it.
-        return WorkAreaHeight(connection.display, connection.screen) - caption;
-    case SM_CXMAXTRACK:
-        // The screen and the frame's borders around it, as a maximised window.
-        return DisplayWidth(connection.display, connection.screen) + frame.left + frame.right;
-    case SM_CYMAXTRACK:
-        return DisplayHeight(connection.display, connection.screen) + frame.top + frame.bottom -
-               caption;
-    default:
-        return 0;
-    }
-}
-
-core::FrameSize XlibDisplay::Frame()
-{
-    return KnownFrame();
+    return core::ScreenFacts{DisplayWidth(connection.display, connection.screen),
+                             DisplayHeight(connection.display, connection.screen),
+                             WorkArea(connection.display, connection.screen), KnownFrame()};
 }
 
 // ---- Start-up ---------------------------------------------------------------

@@ -194,13 +194,7 @@ core::FrameSize AskWindowManagerFrame(::Display* display, int screen,
     return frame;
 }
 
-int CaptionHeight(const core::FrameSize& frame)
-{
-    const int caption = (frame.top + frame.bottom) - (frame.left + frame.right);
-    return caption > 0 ? caption : 0;
-}
-
-int WorkAreaHeight(::Display* display, int screen)
+RECT WorkArea(::Display* display, int screen)
 {
     const ::Window root = RootWindow(display, screen);
     const std::vector<long> desktops =
@@ -209,11 +203,14 @@ int WorkAreaHeight(::Display* display, int screen)
         desktops.empty() || desktops[0] < 0 ? 0 : static_cast<std::size_t>(desktops[0]);
     const std::vector<long> areas =
         ReadLongs(display, root, ExistingAtom(display, "_NET_WORKAREA"), XA_CARDINAL);
-    const std::size_t heightAt = desktop * 4 + 3;  // x, y, width, height per desktop
-    if (heightAt < areas.size() && areas[heightAt] > 0) {
-        return static_cast<int>(areas[heightAt]);
+    const std::size_t at = desktop * 4;  // x, y, width, height per desktop
+    if (at + 3 < areas.size() && areas[at + 2] > 0 && areas[at + 3] > 0) {
+        const auto left = static_cast<LONG>(areas[at]);
+        const auto top = static_cast<LONG>(areas[at + 1]);
+        return RECT{left, top, left + static_cast<LONG>(areas[at + 2]),
+                    top + static_cast<LONG>(areas[at + 3])};
     }
-    return DisplayHeight(display, screen);
+    return RECT{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
 }
 
 }  // namespace winlite::x11

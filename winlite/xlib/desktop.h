@@ -29,13 +29,8 @@ constexpr std::chrono::milliseconds kFrameRequestPatience{250};
 core::FrameSize AskWindowManagerFrame(::Display* display, int screen,
                                       std::chrono::milliseconds patience);
 
-// The caption of a frame: the height the frame adds beyond what it adds to
-// the width, so that a window made a caption taller than it is wide gets a
-// square client area, as with the platform's frame of equal borders.
-int CaptionHeight(const core::FrameSize& frame);
-
-// The height of the work area of the current desktop (_NET_WORKAREA and
-// _NET_CURRENT_DESKTOP on the root), or the screen height without one.
-int WorkAreaHeight(::Display* display, int screen);
+// The work area of the current desktop (_NET_WORKAREA and
+// _NET_CURRENT_DESKTOP on the root), or the whole screen without one.
+RECT WorkArea(::Display* display, int screen);
 
 }  // namespace winlite::x11

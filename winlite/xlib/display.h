@@ -45,7 +45,7 @@ struct Connection {
     int argc = 0;  // the program's arguments, for WM_COMMAND and the resource name
     char** argv = nullptr;
     std::string resourceName;
-    bool keyDown[256] = {};  // by key code, for the repeat bit of WM_KEYDOWN
+    bool keyDown[256] = {};  // by key code, to tell a repeat from a new press
 };
 
 Connection& TheConnection();
@@ -63,8 +63,7 @@ public:
                     COLORREF color) override;
     void EndPaint(core::DisplayWindow window) override;
     // connection.cpp
-    int SystemMetric(int index) override;
-    core::FrameSize Frame() override;
+    core::ScreenFacts Screen() override;
     // events.cpp
     bool Poll() override;
     bool Wait() override;

@@ -9,10 +9,10 @@
 namespace winlite::x11 {
 namespace {
 
-constexpr WPARAM kVkF10 = VK_F1 + 9;
-constexpr int kScanCodeOffset = 8;  // X key codes are the PC scan codes plus 8
-
-void OnKeyPress(XKeyEvent& event)
+// A key press or release, reported with what X tells of it. Held keys
+// repeat as presses alone (detectable auto-repeat), so a press of a key that
+// is down is a repeat.
+void OnKeyEvent(XKeyEvent& event, bool pressed)
 {
     Connection& connection = TheConnection();
     KeySymbols symbols = {};
@@ -22,26 +22,19 @@ void OnKeyPress(XKeyEvent& event)
     symbols.shifted = XLookupKeysym(&event, 1);
 
     const unsigned code = event.keycode & 0xFFU;
-    const bool repeated = connection.keyDown[code];
-    connection.keyDown[code] = true;
+    const bool repeat = pressed && connection.keyDown[code];
+    connection.keyDown[code] = pressed;
 
-    const WPARAM key = VirtualKeyFor(symbols);
-    if (key == 0) {
-        return;
-    }
-    // As on the platform: repeat count 1, the scan code, Alt as context, and
-    // whether the key was down.
-    const bool alt = (event.state & Mod1Mask) != 0;
-    LPARAM lParam = 1 | static_cast<LPARAM>(((code - kScanCodeOffset) & 0xFFU) << 16);
-    if (alt) {
-        lParam |= LPARAM{1} << 29;
-    }
-    if (repeated) {
-        lParam |= LPARAM{1} << 30;
-    }
-    // Alt combinations, Alt itself and F10 are system keys there.
-    const UINT message = alt || key == VK_MENU || key == kVkF10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    core::OnKey(event.window, message, key, lParam, static_cast<DWORD>(event.time));
+    const ScanCode scan = ScanCodeFor(code);
+    core::KeyEvent key = {};
+    key.virtualKey = static_cast<UINT>(VirtualKeyFor(symbols));
+    key.scanCode = scan.code;
+    key.extended = scan.extended;
+    key.pressed = pressed;
+    key.repeat = repeat;
+    key.alt = (event.state & Mod1Mask) != 0;
+    key.time = static_cast<DWORD>(event.time);
+    core::OnKey(event.window, key);
 }
 
 void HandleEvent(XEvent& event)
@@ -77,10 +70,10 @@ void HandleEvent(XEvent& event)
         core::OnDestroyedOutside(event.xdestroywindow.window);
         break;
     case KeyPress:
-        OnKeyPress(event.xkey);
+        OnKeyEvent(event.xkey, true);
         break;
     case KeyRelease:
-        connection.keyDown[event.xkey.keycode & 0xFFU] = false;
+        OnKeyEvent(event.xkey, false);
         break;
     case ClientMessage:
         // The window manager's close button.

@@ -73,7 +73,37 @@ bool IsDigit(KeySym symbol)
     return symbol >= XK_0 && symbol <= XK_9;
 }
 
+// X key codes are the Linux input codes plus 8. Below 0x59 an input code is
+// the key's set 1 scan code; the keys that send the 0xE0 prefix have input
+// codes of their own, listed here with their scan codes after the prefix.
+constexpr unsigned kInputCodeOffset = 8;
+constexpr unsigned kLastPlainScanCode = 0x58;
+
+struct ExtendedKey {
+    unsigned inputCode;
+    unsigned scanCode;
+};
+constexpr ExtendedKey kExtendedKeys[] = {
+    {96, 0x1C},  {97, 0x1D},  {98, 0x35},  {99, 0x37},  {100, 0x38}, {102, 0x47},
+    {103, 0x48}, {104, 0x49}, {105, 0x4B}, {106, 0x4D}, {107, 0x4F}, {108, 0x50},
+    {109, 0x51}, {110, 0x52}, {111, 0x53}, {125, 0x5B}, {126, 0x5C}, {127, 0x5D},
+};
+
 }  // namespace
+
+ScanCode ScanCodeFor(unsigned keyCode)
+{
+    const unsigned input = keyCode - kInputCodeOffset;
+    if (keyCode >= kInputCodeOffset && input <= kLastPlainScanCode) {
+        return ScanCode{input, false};
+    }
+    for (const ExtendedKey& key : kExtendedKeys) {
+        if (key.inputCode == input) {
+            return ScanCode{key.scanCode, true};
+        }
+    }
+    return ScanCode{0, false};
+}
 
 WPARAM VirtualKeyFor(const KeySymbols& symbols)
 {

@@ -1,5 +1,5 @@
 // Keyboard translation for the Xlib backend: X key symbols to the platform's
-// virtual-key codes, which the window procedure receives with WM_KEYDOWN.
+// virtual-key codes, and X key codes to a PC keyboard's scan codes.
 #pragma once
 
 #include <windows.h>
@@ -24,5 +24,14 @@ struct KeySymbols {
 
 // The virtual-key code of a pressed key, or 0 for a key that has none.
 WPARAM VirtualKeyFor(const KeySymbols& symbols);
+
+// A PC keyboard's set 1 scan code, and whether the key sends the 0xE0 prefix.
+struct ScanCode {
+    unsigned code;  // 0 for a key a PC keyboard does not have
+    bool extended;
+};
+
+// The scan code of the key with this X key code.
+ScanCode ScanCodeFor(unsigned keyCode);
 
 }  // namespace winlite::x11

@@ -10,7 +10,7 @@
 //     | and EndPaint with erase, DefWindowProcA, titles, the paint's device
 //     | context and its point batches
 //     | Display (core/display.h)
-//   display: X11 (winlite/xlib), the tests' recorder, a browser canvas
+//   display: X11 (winlite/x11), the tests' recorder, a browser canvas
 //
 // A message travels display event -> core -> window procedure -> core ->
 // display: the display turns its event into a core event (OnKey, OnExposed,

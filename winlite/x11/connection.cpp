@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "xlib/backend.h"
-#include "xlib/desktop.h"
-#include "xlib/display.h"
+#include "x11/backend.h"
+#include "x11/desktop.h"
+#include "x11/display.h"
 
 namespace winlite::x11 {
 namespace {

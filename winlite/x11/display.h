@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/display.h"
-#include "xlib/colors.h"
-#include "xlib/icon.h"
+#include "x11/colors.h"
+#include "x11/icon.h"
 
 namespace winlite::x11 {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "xlib/display.h"
+#include "x11/display.h"
 
 namespace winlite::x11 {
 namespace {

@@ -3,8 +3,8 @@
 #include <X11/Xutil.h>
 
 #include "core/display.h"
-#include "xlib/display.h"
-#include "xlib/keys.h"
+#include "x11/display.h"
+#include "x11/keys.h"
 
 namespace winlite::x11 {
 namespace {

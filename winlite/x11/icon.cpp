@@ -1,5 +1,5 @@
 // The icon's picture (res/icon_picture.h) as X properties and pixmaps.
-#include "xlib/icon.h"
+#include "x11/icon.h"
 
 #include <X11/Xatom.h>
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "xlib/backend.h"
+#include "x11/backend.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "xlib/display.h"
-#include "xlib/text.h"
+#include "x11/display.h"
+#include "x11/text.h"
 
 namespace winlite::x11 {
 namespace {

@@ -1,4 +1,5 @@
-# The 32-bit Windows executable and the Windows-side test programs.
+# The 32-bit Windows executable; the Windows-side test programs and the
+# latency driver are defined beside their sources with wyreno_windows_tool.
 enable_language(RC)
 
 # Runtime linked statically (the program imports only system DLLs and msvcrt),
@@ -23,19 +24,9 @@ target_link_libraries(Wyreno PRIVATE curve)
 target_compile_options(Wyreno PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
 target_link_options(Wyreno PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS} ${WYRENO_GUI_LINK_OPTIONS})
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/WindowsTools.cmake)
-  include(tests/wine/WindowsTools.cmake)
-endif()
-
-# Digest of traces for comparison with the native build.
-add_executable(trace_digest tests/digest/trace_digest.cpp)
-target_link_libraries(trace_digest PRIVATE curve)
-target_compile_options(trace_digest PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
-target_link_options(trace_digest PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})
-
-# Latency driver: the shell's window procedure with timing around the paint.
-add_executable(latency bench/latency.cpp bench/probed_wndproc.cpp)
-target_link_libraries(latency PRIVATE curve)
-target_include_directories(latency PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(latency PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
-target_link_options(latency PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})
+# A Windows program of the tests or benchmarks, compiled and linked like
+# Wyreno.exe (static runtime, 53-bit x87 precision) so that it rounds the same.
+function(wyreno_windows_tool target)
+  target_compile_options(${target} PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
+  target_link_options(${target} PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})
+endfunction()

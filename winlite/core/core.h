@@ -34,7 +34,8 @@
 //   the repeat count 1, the scan code, the extended flag, Alt, whether the key
 //   was down and whether it is released. Displays report only the key.
 // - The system metrics come from the display's screen, work area and frame.
-// - DefWindowProcA turns WM_CLOSE into DestroyWindow; destruction sends
+// - DefWindowProcA turns WM_CLOSE into the core's DestroyWindow (the core
+//   calls no entry point, so it links on its own); destruction sends
 //   WM_DESTROY, and a procedure that posts the quit message there ends the loop.
 //
 // The functions below have the API's names and shapes; the entry points of
@@ -51,6 +52,7 @@ namespace winlite::core {
 
 // ---- Classes and stock objects (classes.cpp) ----------------------------------
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
+// The icon built into the program under this name (resources.cpp), or null.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
@@ -97,5 +99,10 @@ bool PaintPending(HWND window);
 bool ErasePending(HWND window);
 // The display's id of a live window, or kNoDisplayWindow.
 DisplayWindow DisplayWindowOf(HWND window);
+// Calls watcher at the start of every DestroyWindow, the program's own and
+// the default procedure's, so that a layer watching the calls sees both;
+// null stops it. Kept across Reset.
+using DestroyWatcher = void (*)(HWND window);
+void WatchDestroyWindow(DestroyWatcher watcher);
 
 }  // namespace winlite::core

@@ -90,7 +90,7 @@ void HandleEvent(XEvent& event)
 
 }  // namespace
 
-bool XlibDisplay::Poll()
+bool X11Display::Poll()
 {
     ::Display* display = TheConnection().display;
     if (XEventsQueued(display, QueuedAfterFlush) == 0) {
@@ -102,7 +102,7 @@ bool XlibDisplay::Poll()
     return true;
 }
 
-bool XlibDisplay::Wait()
+bool X11Display::Wait()
 {
     XEvent event;
     XNextEvent(TheConnection().display, &event);

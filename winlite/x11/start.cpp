@@ -1,4 +1,4 @@
-// Start-up of the Xlib backend: opens the display and runs WinMain with the
+// Start-up of the X11 backend: opens the display and runs WinMain with the
 // arguments joined into one command line, as the platform passes them.
 #include <windows.h>
 

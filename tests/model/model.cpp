@@ -210,14 +210,19 @@ std::vector<std::uint8_t> LitPixels(const Settings& settings, int clientWidth, i
     return lit;
 }
 
-std::string Title(const Settings& settings, int clientWidth, int clientHeight)
+std::string Status(const Settings& settings, int clientWidth, int clientHeight)
 {
     // Too small a client draws nothing, and the title shows the stored wheel.
     const bool drawn = std::min(clientWidth, clientHeight) / 2 >= kSmallestDrawnRadius;
     char status[32];
     std::snprintf(status, sizeof status, "%d / %d   %d%%", settings.ringSize,
                   drawn ? DrawnWheel(settings) : settings.wheelSize, settings.penPercent);
-    return std::string("Wy\xf8" "eno  -   ") + status;
+    return status;
+}
+
+std::string Title(const Settings& settings, int clientWidth, int clientHeight)
+{
+    return std::string("Wy\xf8" "eno  -   ") + Status(settings, clientWidth, clientHeight);
 }
 
 std::string TitleUtf8(const Settings& settings, int clientWidth, int clientHeight)

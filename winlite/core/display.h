@@ -3,11 +3,13 @@
 // the events such a place hands back to the core.
 //
 // The core holds the platform's window semantics once: classes, windows and
-// their client sizes, the message queue, invalid areas, painting and the
-// default procedure. A display holds only what is its own: its windows and
-// their properties, drawing, and turning its events into the few core events
-// declared at the end of this file. It never calls a window procedure and
-// never queues a message itself.
+// their client sizes, the message queue, key messages, system metrics, icon
+// resources, invalid areas, painting and the default procedure. A display
+// holds only what is its own: its windows and their properties (title, the
+// class's icon image), drawing, and turning its events into the few core
+// events declared at the end of this file. It reports keys and its screen as
+// facts (KeyEvent, ScreenFacts), never as WM_* or SM_* values; it never calls
+// a window procedure and never queues a message itself.
 //
 // How a message travels: display event -> core -> window procedure -> core
 // -> display. For a key press on X:

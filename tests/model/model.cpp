@@ -210,7 +210,7 @@ std::vector<std::uint8_t> LitPixels(const Settings& settings, int clientWidth, i
     return lit;
 }
 
-std::string Status(const Settings& settings, int clientWidth, int clientHeight)
+std::string StatusText(const Settings& settings, int clientWidth, int clientHeight)
 {
     // Too small a client draws nothing, and the title shows the stored wheel.
     const bool drawn = std::min(clientWidth, clientHeight) / 2 >= kSmallestDrawnRadius;
@@ -222,7 +222,7 @@ std::string Status(const Settings& settings, int clientWidth, int clientHeight)
 
 std::string Title(const Settings& settings, int clientWidth, int clientHeight)
 {
-    return std::string("Wy\xf8" "eno  -   ") + Status(settings, clientWidth, clientHeight);
+    return std::string("Wy\xf8" "eno  -   ") + StatusText(settings, clientWidth, clientHeight);
 }
 
 std::string TitleUtf8(const Settings& settings, int clientWidth, int clientHeight)

@@ -69,7 +69,7 @@ int DrawnWheel(const Settings& settings);
 // Windows-1250 bytes ("Wy\xf8" "eno  -   11 / 7   50%").
 std::string Title(const Settings& settings, int clientWidth, int clientHeight);
 // Its status part, after the program's name ("11 / 7   50%").
-std::string Status(const Settings& settings, int clientWidth, int clientHeight);
+std::string StatusText(const Settings& settings, int clientWidth, int clientHeight);
 // The same title in UTF-8, as X and the browser show it.
 std::string TitleUtf8(const Settings& settings, int clientWidth, int clientHeight);
 

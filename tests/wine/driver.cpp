@@ -391,7 +391,7 @@ std::string ModelStatus(HWND window, const curve::CurveSettings& expected)
 {
     RECT client = {};
     GetClientRect(window, &client);
-    return model::Status(expected, client.right, client.bottom);
+    return model::StatusText(expected, client.right, client.bottom);
 }
 
 // The title and the picture both show the model.

@@ -2,6 +2,10 @@
 # latency driver are defined beside their sources with wyreno_windows_tool.
 enable_language(RC)
 
+# Every Windows program beside Wyreno.exe in the build directory, where the
+# Wine tests and scripts/bench find them, wherever it is defined.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
 # Runtime linked statically (the program imports only system DLLs and msvcrt),
 # no exceptions, GUI subsystem for Windows 4.0.
 set(WYRENO_WINDOWS_COMPILE_OPTIONS -fno-exceptions -fno-rtti)

@@ -1,11 +1,12 @@
 # The 32-bit Windows executable and the Windows-side test programs.
 enable_language(RC)
 
-# Runtime linked statically (the program imports only system DLLs and msvcrt),
-# no exceptions, GUI subsystem for Windows 4.0.
+# No exceptions anywhere; GUI subsystem for Windows 4.0.
 set(WYRENO_WINDOWS_COMPILE_OPTIONS -fno-exceptions -fno-rtti)
-# CRT_fp8.o makes the start-up set the x87 precision control to 53 bits,
-# so the extended registers round like doubles.
+# The test programs link the compiler's runtime statically (they import only
+# system DLLs and msvcrt). CRT_fp8.o makes its start-up set the x87 precision
+# control to 53 bits, as the program's own start-up does, so the extended
+# registers round like doubles in both.
 set(WYRENO_WINDOWS_LINK_OPTIONS
     -static -static-libgcc -static-libstdc++
     /usr/${MINGW_TRIPLE}/lib/CRT_fp8.o)

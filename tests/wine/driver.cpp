@@ -736,7 +736,8 @@ struct StartupCase {
 };
 
 const StartupCase kStartupCases[] = {
-    // The program's name quoted, with spaces in it; the text after it is kept as it is.
+    // The program's name quoted, with spaces in it; the text after it is kept
+    // as it is. Without STARTF_USESHOWWINDOW, wShowWindow does not count.
     {"\"C:\\Program Files\\Wy reno\\Wyreno.exe\" first  \"second part\"", 0, SW_SHOWMAXIMIZED,
      "first  \"second part\"", SW_SHOWDEFAULT},
     {"\"C:\\Program Files\\Wy reno\\Wyreno.exe\"", STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE, "",
@@ -790,9 +791,9 @@ bool RunStartupProbe(const StartupCase& startupCase, std::string& report, DWORD&
 }
 
 // The start-up sets the x87 precision control to 53 bits, also when it was
-// 64 bits before (the probe's entry point leaves it there), as this driver's runtime
-// did before main: the pixels this driver expects are rounded as the
-// program rounds them.
+// 64 bits before (the probe's entry point leaves it there), as this
+// driver's runtime did before main: the pixels this driver expects are
+// rounded as the program rounds them.
 void CheckStartup()
 {
     const unsigned precision = _controlfp(0, 0) & _MCW_PC;

@@ -1,15 +1,17 @@
 # Native build: the shell over winlite (the program's own Windows-API layer),
-# the unit tests, the benchmarks, and the Windows build for the Wine tests.
-# WYRENO_TESTS off builds only the Linux program (what scripts/run needs).
-option(WYRENO_TESTS "Build the tests, the benchmarks and the sanitized program" ON)
+# and with WYRENO_TESTS the sanitized program, the tests and the benchmarks,
+# and the Windows and WebAssembly builds that their tests run.
 
 find_package(X11 REQUIRED)
 
 add_subdirectory(winlite)
 
-# The shell compiled against winlite's Windows header.
+# The shell compiled against winlite's Windows header, with the icon that
+# the Windows executable embeds built in as its resource.
+set(WYRENO_RESOURCES ICON MAINICON ${PROJECT_SOURCE_DIR}/res/wyreno.ico)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_x11)
+winlite_add_resources(wyreno ${WYRENO_RESOURCES})
 
 # Testing is on before the first directory that registers a test (tools/).
 if(WYRENO_TESTS)
@@ -65,28 +67,12 @@ endif()
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
-# The same program with AddressSanitizer and UndefinedBehaviorSanitizer for
-# the end-to-end tests on X. The engine, the shell and the X11 backend are
-# compiled into it directly, so that none of its own code runs unchecked.
-option(WYRENO_SANITIZE "Also build and run the tests under ASan and UBSan" ON)
+# The same program under the sanitizers, for the end-to-end tests on X.
+include(cmake/Sanitize.cmake)
 if(WYRENO_SANITIZE)
-  set(WYRENO_SANITIZE_FLAGS
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  set(WYRENO_SANITIZED_SOURCES ${SHELL_SOURCES_ABSOLUTE})
-  foreach(library curve winlite_x11 winlite_x11_text winlite_api winlite_core)
-    get_target_property(library_dir ${library} SOURCE_DIR)
-    get_target_property(library_sources ${library} SOURCES)
-    list(TRANSFORM library_sources PREPEND ${library_dir}/)
-    list(APPEND WYRENO_SANITIZED_SOURCES ${library_sources})
-  endforeach()
-  add_executable(wyreno_sanitized ${WYRENO_SANITIZED_SOURCES})
-  target_include_directories(wyreno_sanitized PRIVATE
-    ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/winlite)
-  target_link_libraries(wyreno_sanitized PRIVATE winlite_headers X11::X11)
-  # -g: sanitizer reports name files and lines.
-  target_compile_options(wyreno_sanitized PRIVATE ${WYRENO_SANITIZE_FLAGS} -g)
-  target_link_options(wyreno_sanitized PRIVATE ${WYRENO_SANITIZE_FLAGS})
+  wyreno_add_sanitized(wyreno_sanitized
+    SOURCES ${SHELL_SOURCES_ABSOLUTE}
+    COMPILED_IN curve winlite_x11 winlite_x11_text winlite_api winlite_core
+    LINK X11::X11)
+  winlite_add_resources(wyreno_sanitized ${WYRENO_RESOURCES})
 endif()
-
-add_subdirectory(tests)
-add_subdirectory(bench)

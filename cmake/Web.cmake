@@ -1,7 +1,7 @@
 # The WebAssembly build (emscripten): the shell over winlite's web display as
 # a static site in the build directory (index.html, wyreno.js, wyreno.wasm and
-# the icon), which any static host can serve, and the test pages in test/.
-option(WYRENO_TESTS "Also build the pages that the browser tests open" ON)
+# the icon), which any static host can serve. With WYRENO_TESTS the test and
+# benchmark programs, defined beside their sources, go to the pages in test/.
 
 # emcc runs node when it links, and Debian's emscripten needs node modules
 # from /usr/share/nodejs, which node does not search by itself.
@@ -54,36 +54,12 @@ set(WYRENO_WEB_DISPLAY_OPTIONS
   -sMALLOC=emmalloc)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_web)
+winlite_add_resources(wyreno ICON MAINICON ${PROJECT_SOURCE_DIR}/res/wyreno.ico)
 target_link_options(wyreno PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})
 set_target_properties(wyreno PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WYRENO_SITE_DIR})
 
 # The page, whose canvas is the window's client area, and the program's icon
-# as its favicon.
+# as its favicon until the program sets it from its icon resource.
 add_custom_target(web_site ALL)
 wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/winlite/web/index.html ${WYRENO_SITE_DIR}/index.html)
 wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/res/wyreno.ico ${WYRENO_SITE_DIR}/wyreno.ico)
-
-if(NOT WYRENO_TESTS)
-  return()
-endif()
-
-# The page that runs the test and benchmark programs below.
-wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/tests/web/run.html ${WYRENO_TEST_PAGES_DIR}/run.html)
-
-# The trace digest, run in the browser and compared with the native build's.
-add_executable(trace_digest_web tests/digest/trace_digest.cpp)
-target_link_libraries(trace_digest_web PRIVATE curve)
-set_target_properties(trace_digest_web PROPERTIES
-  OUTPUT_NAME trace_digest
-  RUNTIME_OUTPUT_DIRECTORY ${WYRENO_TEST_PAGES_DIR})
-target_link_options(trace_digest_web PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=1)
-
-# The latency driver over the web display: the shell's window procedure with
-# timing around the paint, built as the program is.
-add_executable(latency_web bench/latency.cpp bench/probed_wndproc.cpp)
-target_include_directories(latency_web PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(latency_web PRIVATE curve winlite_web)
-set_target_properties(latency_web PROPERTIES
-  OUTPUT_NAME latency
-  RUNTIME_OUTPUT_DIRECTORY ${WYRENO_TEST_PAGES_DIR})
-target_link_options(latency_web PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})

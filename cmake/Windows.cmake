@@ -1,5 +1,10 @@
-# The 32-bit Windows executable and the Windows-side test programs.
+# The 32-bit Windows executable; the Windows-side test programs and the
+# latency driver are defined beside their sources with wyreno_windows_tool.
 enable_language(RC)
+
+# Every Windows program beside Wyreno.exe in the build directory, where the
+# Wine tests and scripts/bench find them, wherever it is defined.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # No exceptions anywhere; GUI subsystem for Windows 4.0.
 set(WYRENO_WINDOWS_COMPILE_OPTIONS -fno-exceptions -fno-rtti)
@@ -42,19 +47,10 @@ target_compile_options(Wyreno PRIVATE ${WYRENO_PROGRAM_COMPILE_OPTIONS})
 target_link_options(Wyreno PRIVATE ${WYRENO_PROGRAM_LINK_OPTIONS} ${WYRENO_GUI_LINK_OPTIONS})
 set_target_properties(Wyreno PROPERTIES LINK_DEPENDS ${WYRENO_PROGRAM_LINKER_SCRIPT})
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/WindowsTools.cmake)
-  include(tests/wine/WindowsTools.cmake)
-endif()
-
-# Digest of traces for comparison with the native build.
-add_executable(trace_digest tests/digest/trace_digest.cpp)
-target_link_libraries(trace_digest PRIVATE curve)
-target_compile_options(trace_digest PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
-target_link_options(trace_digest PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})
-
-# Latency driver: the shell's window procedure with timing around the paint.
-add_executable(latency bench/latency.cpp bench/probed_wndproc.cpp)
-target_link_libraries(latency PRIVATE curve)
-target_include_directories(latency PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(latency PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
-target_link_options(latency PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})
+# A Windows program of the tests or benchmarks: the compiler's runtime linked
+# statically, whose start-up sets the same 53-bit x87 precision as the
+# program's own, so that it rounds the same.
+function(wyreno_windows_tool target)
+  target_compile_options(${target} PRIVATE ${WYRENO_WINDOWS_COMPILE_OPTIONS})
+  target_link_options(${target} PRIVATE ${WYRENO_WINDOWS_LINK_OPTIONS})
+endfunction()

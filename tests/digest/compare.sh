@@ -11,10 +11,10 @@ set -euo pipefail
 native=$1
 build_dir=$2
 windows=$3
-wine_dir="$(dirname "$0")/../wine"
+wine_dir="$(dirname "$0")/../../scripts/lib"
 skipped_status=77
 
-# shellcheck source=tests/wine/wine-route.sh
+# shellcheck source=scripts/lib/wine-route.sh
 . "$wine_dir/wine-route.sh"
 wyreno_wine_route
 case "$WYRENO_WINE_ROUTE_IN_USE" in

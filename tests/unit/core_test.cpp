@@ -432,6 +432,43 @@ TEST_F(CoreTest, AnExposedAreaIsRepaintedWithErase)
     EXPECT_TRUE(display_.fills[0].area == (RECT{0, 40, 30, 100}));
 }
 
+// ---- Icon resources -------------------------------------------------------------------
+// The test program has the program's icon built in as MAINICON: a 32 x 32
+// rosette, red at its centre, transparent in its corners.
+
+TEST_F(CoreTest, LoadIconFindsTheBuiltInIconByNameOnly)
+{
+    const HICON icon = LoadIconA(nullptr, "MAINICON");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, "mainicon"), icon) << "names ignore case; loaded once";
+    EXPECT_EQ(LoadIconA(nullptr, "OTHERICON"), nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(1)), nullptr) << "no numbered icon is built in";
+}
+
+TEST_F(CoreTest, AWindowOfAClassWithAnIconGetsItsImage)
+{
+    WNDCLASSA withIcon = {};
+    withIcon.lpfnWndProc = TestProcedure;
+    withIcon.hIcon = LoadIconA(nullptr, "MAINICON");
+    withIcon.lpszClassName = "CoreTestIconClass";
+    ASSERT_NE(RegisterClassA(&withIcon), 0);
+    ASSERT_NE(CreateWindowExA(0, "CoreTestIconClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                              nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    const core::IconImage* image = display_.described.icon;
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, 32);
+    ASSERT_EQ(image->height, 32);
+    EXPECT_EQ(image->pixels[16 * 32 + 16], 0xFFFF0000U) << "opaque red centre";
+    EXPECT_EQ(image->pixels[0], 0U) << "transparent corner";
+    EXPECT_EQ(image->pixels[31 * 32 + 31], 0U) << "rows run top down";
+    ASSERT_NE(image->file, nullptr);
+    EXPECT_EQ(image->file[2], 1) << "the .ico file as built in";
+
+    OpenValidWindow();
+    EXPECT_EQ(display_.described.icon, nullptr) << "a class without an icon";
+}
+
 // ---- Creation and destruction --------------------------------------------------------
 
 TEST_F(CoreTest, CreationTakesTheFrameOffAndSendsCreateThenSize)

@@ -12,6 +12,7 @@
 
 #include "curve/settings.h"
 #include "curve/trace.h"
+#include "model.h"
 #include "recorded_window.h"
 #include "recording/recording.h"
 #include "shell/wndproc.h"
@@ -44,36 +45,13 @@ using rec::CallKind;
 using recorded::LastTitle;
 const std::string& kPrefix = recorded::kTitlePrefix;
 
-using Step = void (*)(curve::CurveSettings&);
-
-// What each key must do, written from the key table.
-Step ExpectedStep(WPARAM key)
+// Applies a key to the expected settings, by the tests' model; returns
+// whether the key changes settings.
+bool Apply(curve::CurveSettings& expected, WPARAM key)
 {
-    switch (key) {
-    case VK_RIGHT: case 'S': return curve::IncreaseRing;
-    case VK_LEFT: case 'X': return curve::DecreaseRing;
-    case VK_UP: case 'D': return curve::IncreaseWheel;
-    case VK_DOWN: case 'C': return curve::DecreaseWheel;
-    case VK_HOME: case 'F': return curve::IncreasePenCoarse;
-    case VK_END: case 'V': return curve::DecreasePenCoarse;
-    case VK_PRIOR: case 'G': return curve::IncreasePenFine;
-    case VK_NEXT: case 'B': return curve::DecreasePenFine;
-    default: return nullptr;
-    }
-}
-
-// Applies a key to a model of the settings; returns whether it is bound.
-bool Apply(curve::CurveSettings& model, WPARAM key)
-{
-    if (key >= '0' && key <= '9') {
-        curve::SelectColor(model, static_cast<int>(key - '0'));
-        return true;
-    }
-    if (Step step = ExpectedStep(key)) {
-        step(model);
-        return true;
-    }
-    return false;
+    const model::Command command = model::CommandOf(static_cast<unsigned>(key));
+    model::PressKey(expected, static_cast<unsigned>(key));
+    return command != model::Command::Nothing && command != model::Command::Quit;
 }
 
 class ShellAbuseTest : public ::testing::Test {
@@ -110,11 +88,11 @@ protected:
             }
         }
         std::vector<curve::CurvePoint> traced;
-        curve::TraceCurve(width, height, curve::Settings, [&traced](int x, int y) {
-            if (traced.empty() || traced.back().x != x || traced.back().y != y) {
-                traced.push_back({x, y});
+        for (const model::Point& point : model::CurvePoints(curve::Settings, width, height)) {
+            if (traced.empty() || traced.back().x != point.x || traced.back().y != point.y) {
+                traced.push_back({point.x, point.y});
             }
-        });
+        }
         std::vector<curve::CurvePoint> painted;
         for (const curve::CurvePoint& point : set) {
             if (painted.empty() || painted.back().x != point.x || painted.back().y != point.y) {
@@ -137,31 +115,28 @@ TEST_F(ShellAbuseTest, TenThousandRandomKeysEndWhereTheEngineSays)
     const WPARAM pool[] = {VK_RIGHT, VK_LEFT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT,
                            'S', 'X', 'D', 'C', 'F', 'V', 'G', 'B', '0', '5', '9', 'A', VK_TAB,
                            VK_F1, VK_NUMPAD0 + 3, VK_SPACE, 'Z', VK_RETURN};
-    curve::CurveSettings model = curve::kInitialSettings;
+    curve::CurveSettings expected = curve::kInitialSettings;
     int bound = 0;
     for (int i = 0; i < 10000; ++i) {
         const WPARAM key = pool[random() % (sizeof pool / sizeof pool[0])];
-        bound += Apply(model, key) ? 1 : 0;
+        bound += Apply(expected, key) ? 1 : 0;
         rec::PostMessage(window_, WM_KEYDOWN, key, 0);
     }
     RunUntilIdle();
-    EXPECT_EQ(curve::Settings.ringSize, model.ringSize);
-    EXPECT_EQ(curve::Settings.wheelSize, model.wheelSize);
-    EXPECT_EQ(curve::Settings.penPercent, model.penPercent);
-    EXPECT_EQ(curve::Settings.penColor, model.penColor);
+    EXPECT_EQ(curve::Settings.ringSize, expected.ringSize);
+    EXPECT_EQ(curve::Settings.wheelSize, expected.wheelSize);
+    EXPECT_EQ(curve::Settings.penPercent, expected.penPercent);
+    EXPECT_EQ(curve::Settings.penColor, expected.penColor);
     EXPECT_EQ(Count(CallKind::InvalidateRect), bound);
     EXPECT_EQ(Count(CallKind::BeginPaint), 1) << "one paint after the flood";
     ExpectLastPaintExact(600, 600);
-    char status[32];
-    std::snprintf(status, sizeof status, "%d / %d   %d%%", model.ringSize,
-                  curve::EffectiveWheel(model), model.penPercent);
-    EXPECT_EQ(LastTitle(), kPrefix + status);
+    EXPECT_EQ(LastTitle(), model::Title(expected, 600, 600));
 
     // Still answering afterwards.
     rec::ClearCalls();
     EXPECT_EQ(rec::SendMessage(window_, WM_KEYDOWN, 'A', 0), 0);
     EXPECT_EQ(rec::SendMessage(window_, WM_PAINT, 0, 0), 0);
-    EXPECT_EQ(LastTitle(), kPrefix + status);
+    EXPECT_EQ(LastTitle(), model::Title(expected, 600, 600));
 }
 
 TEST_F(ShellAbuseTest, AResizeStormEndsInOneExactPaint)
@@ -190,23 +165,23 @@ TEST_F(ShellAbuseTest, AResizeStormEndsInOneExactPaint)
 
 TEST_F(ShellAbuseTest, EveryVirtualKeyOnceActsOnlyWhenBound)
 {
-    curve::CurveSettings model = curve::kInitialSettings;
+    curve::CurveSettings expected = curve::kInitialSettings;
     int bound = 0;
     for (WPARAM key = 0; key < 256; ++key) {
         if (key == VK_ESCAPE) {
             continue;
         }
-        bound += Apply(model, key) ? 1 : 0;
+        bound += Apply(expected, key) ? 1 : 0;
         rec::PostMessage(window_, WM_KEYDOWN, key, 0);
     }
     RunUntilIdle();
     EXPECT_EQ(bound, 26);
     EXPECT_EQ(Count(CallKind::InvalidateRect), bound);
     EXPECT_EQ(Count(CallKind::DestroyWindow), 0);
-    EXPECT_EQ(curve::Settings.ringSize, model.ringSize);
-    EXPECT_EQ(curve::Settings.wheelSize, model.wheelSize);
-    EXPECT_EQ(curve::Settings.penPercent, model.penPercent);
-    EXPECT_EQ(curve::Settings.penColor, model.penColor);
+    EXPECT_EQ(curve::Settings.ringSize, expected.ringSize);
+    EXPECT_EQ(curve::Settings.wheelSize, expected.wheelSize);
+    EXPECT_EQ(curve::Settings.penPercent, expected.penPercent);
+    EXPECT_EQ(curve::Settings.penColor, expected.penColor);
     ExpectLastPaintExact(600, 600);
 }
 

@@ -9,6 +9,7 @@
 
 #include "curve/settings.h"
 #include "curve/trace.h"
+#include "model.h"
 #include "recorded_window.h"
 #include "recording/recording.h"
 #include "shell/wndproc.h"
@@ -116,11 +117,7 @@ TEST_F(ShellTest, UnboundKeysAndKeypadDigitsCauseNoCallAtAll)
 {
     HWND window = OpenWindow();
     for (WPARAM key = 0; key < 256; ++key) {
-        const bool bound = (key >= '0' && key <= '9') || key == VK_ESCAPE ||
-                           (key >= VK_PRIOR && key <= VK_DOWN) || key == 'S' || key == 'X' ||
-                           key == 'D' || key == 'C' || key == 'F' || key == 'V' || key == 'G' ||
-                           key == 'B';
-        if (bound) {
+        if (model::IsBound(static_cast<unsigned>(key))) {
             continue;
         }
         rec::ClearCalls();
@@ -148,12 +145,12 @@ TEST_F(ShellTest, PaintSetsEachTracedPixelInOrderSkippingRepeatsThenTheTitle)
     curve::Settings = {14, 7, 50, 0x000000FF};
     long points = 0;
     std::vector<curve::CurvePoint> traced;  // without a point equal to the one before
-    curve::TraceCurve(600, 500, curve::Settings, [&](int x, int y) {
+    for (const model::Point& point : model::CurvePoints(curve::Settings, 600, 500)) {
         ++points;
-        if (traced.empty() || traced.back().x != x || traced.back().y != y) {
-            traced.push_back({x, y});
+        if (traced.empty() || traced.back().x != point.x || traced.back().y != point.y) {
+            traced.push_back({point.x, point.y});
         }
-    });
+    }
     ASSERT_LT(static_cast<long>(traced.size()), points) << "the trace repeats pixels";
 
     for (int round = 0; round < 2; ++round) {  // every paint, also with nothing changed

@@ -1,4 +1,4 @@
-// What the page must show, computed by the curve engine natively: the title
+// What the page must show, computed by the tests' model natively: the title
 // and every pixel of a client area after a series of setting changes from the
 // initial settings, as the shell paints it (the class brush's black, then the
 // traced points in the pen colour).
@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "curve/settings.h"
-#include "curve/trace.h"
+#include "model.h"
 
 namespace {
 
@@ -21,22 +21,22 @@ constexpr int kUsage = 64;
 
 struct Operation {
     const char* name;
-    void (*apply)(curve::CurveSettings&);
+    model::Command command;
 };
 
 constexpr Operation kOperations[] = {
-    {"ring+", curve::IncreaseRing},          {"ring-", curve::DecreaseRing},
-    {"wheel+", curve::IncreaseWheel},        {"wheel-", curve::DecreaseWheel},
-    {"pen+10", curve::IncreasePenCoarse},    {"pen-10", curve::DecreasePenCoarse},
-    {"pen+1", curve::IncreasePenFine},       {"pen-1", curve::DecreasePenFine},
+    {"ring+", model::Command::RingUp},         {"ring-", model::Command::RingDown},
+    {"wheel+", model::Command::WheelUp},       {"wheel-", model::Command::WheelDown},
+    {"pen+10", model::Command::PenUpCoarse},   {"pen-10", model::Command::PenDownCoarse},
+    {"pen+1", model::Command::PenUpFine},      {"pen-1", model::Command::PenDownFine},
 };
 
 // Applies one named operation; false for a name it does not know.
-bool Apply(const char* name, curve::CurveSettings& settings)
+bool Apply(const char* name, model::Settings& settings)
 {
     for (const Operation& operation : kOperations) {
         if (std::strcmp(name, operation.name) == 0) {
-            operation.apply(settings);
+            model::Apply(settings, operation.command);
             return true;
         }
     }
@@ -44,7 +44,7 @@ bool Apply(const char* name, curve::CurveSettings& settings)
     if (std::strncmp(name, kColour, sizeof kColour - 1) == 0) {
         const char* digit = name + sizeof kColour - 1;
         if (digit[0] >= '0' && digit[0] <= '9' && digit[1] == '\0') {
-            curve::SelectColor(settings, digit[0] - '0');
+            model::Apply(settings, model::Command::Colour, digit[0] - '0');
             return true;
         }
     }
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: expected_picture WIDTH HEIGHT [OPERATION...]\n");
         return kUsage;
     }
-    curve::CurveSettings settings = curve::kInitialSettings;
+    model::Settings settings = model::Initial();
     for (int i = 3; i < argc; ++i) {
         if (!Apply(argv[i], settings)) {
             std::fprintf(stderr, "expected_picture: unknown operation %s\n", argv[i]);
@@ -81,17 +81,15 @@ int main(int argc, char** argv)
     }
 
     constexpr std::uint32_t kOpaqueBlack = 0xFF000000U;  // bytes 0, 0, 0, 255
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, kOpaqueBlack);
     const std::uint32_t pen = 0xFF000000U | (settings.penColor & 0x00FFFFFFU);
-    const int shownWheel =
-        curve::TraceCurve(width, height, settings, [&](int x, int y) {
-            if (x >= 0 && y >= 0 && x < width && y < height) {
-                pixels[static_cast<std::size_t>(y) * width + x] = pen;
-            }
-        });
-    curve::FormatStatus(settings.ringSize, shownWheel, settings.penPercent);
+    const std::vector<std::uint8_t> lit = model::LitPixels(settings, width, height);
+    std::vector<std::uint32_t> pixels(lit.size(), kOpaqueBlack);
+    for (std::size_t i = 0; i < lit.size(); ++i) {
+        pixels[i] = lit[i] != 0 ? pen : kOpaqueBlack;
+    }
 
-    std::fwrite(curve::TitleText, 1, std::strlen(curve::TitleText), stdout);
+    const std::string title = model::Title(settings, width, height);
+    std::fwrite(title.data(), 1, title.size(), stdout);
     std::fputc('\n', stdout);
     // Little-endian words hold the bytes R, G, B, A in memory order.
     for (const std::uint32_t pixel : pixels) {

@@ -40,10 +40,13 @@ describe('start-up', () => {
 
   test('the favicon is the program icon', async () => {
     await withProgram(shared, async (page) => {
-      const href = await page.evaluate(() => document.querySelector('link[rel=icon]').href);
-      const response = await page.request.get(href);
-      assert.equal(response.status(), 200);
-      assert.deepEqual(Buffer.from(await response.body()), readFileSync(`${sourceDir}/res/wyreno.ico`));
+      // The program sets it from its icon resource, as a data URL the page fetches.
+      const bytes = await page.evaluate(async () => {
+        const response = await fetch(document.querySelector('link[rel=icon]').href);
+        return response.ok ? Array.from(new Uint8Array(await response.arrayBuffer())) : null;
+      });
+      assert.ok(bytes, 'the favicon cannot be fetched');
+      assert.deepEqual(Buffer.from(bytes), readFileSync(`${sourceDir}/res/wyreno.ico`));
     });
   });
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "curve/settings.h"
-#include "curve/trace.h"
+#include "model.h"
 #include "program_probe.h"
 #include "startup_probe.h"
 
@@ -382,59 +382,26 @@ void EndsGroup()
 
 // --- abuse: floods of keys and resizes, every key code, minimising ------------
 
-using Step = void (*)(curve::CurveSettings&);
-
-struct Binding {
-    WPARAM key;
-    Step step;
-};
-
-// The program's key table, written out again for the model.
-const Binding kBindings[] = {
-    {VK_RIGHT, curve::IncreaseRing},     {'S', curve::IncreaseRing},
-    {VK_LEFT, curve::DecreaseRing},      {'X', curve::DecreaseRing},
-    {VK_UP, curve::IncreaseWheel},       {'D', curve::IncreaseWheel},
-    {VK_DOWN, curve::DecreaseWheel},     {'C', curve::DecreaseWheel},
-    {VK_HOME, curve::IncreasePenCoarse}, {'F', curve::IncreasePenCoarse},
-    {VK_END, curve::DecreasePenCoarse},  {'V', curve::DecreasePenCoarse},
-    {VK_PRIOR, curve::IncreasePenFine},  {'G', curve::IncreasePenFine},
-    {VK_NEXT, curve::DecreasePenFine},   {'B', curve::DecreasePenFine},
-};
-
-// Applies one key-down to the model of the settings: a main-keyboard digit
-// selects its colour, a bound key takes its step, any other key does nothing.
-void ApplyKey(curve::CurveSettings& model, WPARAM key)
+// Applies one key-down to the expected settings, by the tests' model.
+void ApplyKey(curve::CurveSettings& expected, WPARAM key)
 {
-    if (key >= '0' && key <= '9') {
-        curve::SelectColor(model, static_cast<int>(key - '0'));
-        return;
-    }
-    for (const Binding& binding : kBindings) {
-        if (binding.key == key) {
-            binding.step(model);
-            return;
-        }
-    }
+    model::PressKey(expected, static_cast<unsigned>(key));
 }
 
-// The status the title shows for the model in the window's current client
-// area: the effective wheel when the curve is traced, the stored one when
-// the area is too small to draw in.
-std::string ModelStatus(HWND window, const curve::CurveSettings& model)
+// The status the title shows for the expected settings in the window's
+// current client area.
+std::string ModelStatus(HWND window, const curve::CurveSettings& expected)
 {
     RECT client = {};
     GetClientRect(window, &client);
-    const int shownWheel =
-        curve::TraceCurve(client.right, client.bottom, model, [](int /*x*/, int /*y*/) {});
-    curve::FormatStatus(model.ringSize, shownWheel, model.penPercent);
-    return std::string(curve::TitleText + curve::kTitlePrefixLength);
+    return model::StatusText(expected, client.right, client.bottom);
 }
 
 // The title and the picture both show the model.
-void CheckShowsModel(HWND window, const curve::CurveSettings& model, const char* when)
+void CheckShowsModel(HWND window, const curve::CurveSettings& expected, const char* when)
 {
-    probe::CheckTitle(window, ModelStatus(window, model).c_str(), when);
-    probe::CheckPicture(window, model, when);
+    probe::CheckTitle(window, ModelStatus(window, expected).c_str(), when);
+    probe::CheckPicture(window, expected, when);
 }
 
 void CheckStillRunning(const probe::Program& program, const char* when)
@@ -484,12 +451,12 @@ const WPARAM kFloodPool[] = {
 
 // A key whose step changes the title's status from the model's, for the
 // check that the program still takes keys after the flood.
-WPARAM KeyThatChangesStatus(HWND window, const curve::CurveSettings& model)
+WPARAM KeyThatChangesStatus(HWND window, const curve::CurveSettings& expected)
 {
-    const std::string before = ModelStatus(window, model);
+    const std::string before = ModelStatus(window, expected);
     const WPARAM candidates[] = {VK_RIGHT, VK_LEFT, VK_DOWN};
     for (const WPARAM key : candidates) {
-        curve::CurveSettings after = model;
+        curve::CurveSettings after = expected;
         ApplyKey(after, key);
         if (ModelStatus(window, after) != before) {
             return key;
@@ -513,18 +480,18 @@ void CheckKeyFlood()
     // this seed, a program that ignored any one bound key of the pool would
     // show it at one of the checkpoints.
     std::mt19937 random(20261212);
-    curve::CurveSettings model = curve::kInitialSettings;
+    curve::CurveSettings expected = curve::kInitialSettings;
     int failedPosts = 0;
     for (int posted = 0; posted < kFloodKeys;) {
         for (int i = 0; i < kFloodChunk && posted < kFloodKeys; ++i, ++posted) {
             const WPARAM key = kFloodPool[random() % (sizeof kFloodPool / sizeof kFloodPool[0])];
-            ApplyKey(model, key);
+            ApplyKey(expected, key);
             failedPosts += PostMessageA(window, WM_KEYDOWN, key, 0) != 0 ? 0 : 1;
         }
         char when[64];
         std::snprintf(when, sizeof when, "key flood, after %d posted keys", posted);
         WaitForKeys(window, when);
-        CheckShowsModel(window, model, when);
+        CheckShowsModel(window, expected, when);
     }
     Check(failedPosts == 0, "key flood: %d of %d posts failed", failedPosts, kFloodKeys);
     CheckStillRunning(program, "after the key flood");
@@ -532,11 +499,11 @@ void CheckKeyFlood()
         probe::Finish(program);
         return;
     }
-    const WPARAM key = KeyThatChangesStatus(window, model);
-    ApplyKey(model, key);
+    const WPARAM key = KeyThatChangesStatus(window, expected);
+    ApplyKey(expected, key);
     probe::PressKey(window, key);
     probe::Settle(window);
-    CheckShowsModel(window, model, "one more key after the flood");
+    CheckShowsModel(window, expected, "one more key after the flood");
 
     EndWithEscape(program);
 }
@@ -629,19 +596,19 @@ void CheckEveryKeyCode()
     }
     HWND window = program.window;
 
-    curve::CurveSettings model = curve::kInitialSettings;
+    curve::CurveSettings expected = curve::kInitialSettings;
     int failedPosts = 0;
     for (int code = 0xFF; code >= 0; --code) {
         const auto key = static_cast<WPARAM>(code);
         if (key != VK_ESCAPE) {
-            ApplyKey(model, key);
+            ApplyKey(expected, key);
             failedPosts += PostMessageA(window, WM_KEYDOWN, key, 0) != 0 ? 0 : 1;
         }
         if (code % kKeyCodesPerCheck == 0) {
             char when[64];
             std::snprintf(when, sizeof when, "key codes 0x%02X to 0xFF", code);
             WaitForKeys(window, when);
-            CheckShowsModel(window, model, when);
+            CheckShowsModel(window, expected, when);
         }
     }
     Check(failedPosts == 0, "every key code: %d posts failed", failedPosts);
@@ -689,13 +656,13 @@ void CheckMinimiseRestore()
     }
     HWND window = program.window;
 
-    curve::CurveSettings model = curve::kInitialSettings;
+    curve::CurveSettings expected = curve::kInitialSettings;
     for (const ShowWay& way : kShowWays) {
         char when[64];
         std::snprintf(when, sizeof when, "minimised by %s", way.name);
         way.minimise(window);
         Check(WaitForIconic(window, true), "%s: the window is not minimised", when);
-        ApplyKey(model, VK_UP);
+        ApplyKey(expected, VK_UP);
         probe::PressKey(window, VK_UP);
         probe::Settle(window);
         CheckStillRunning(program, when);
@@ -708,7 +675,7 @@ void CheckMinimiseRestore()
         GetClientRect(window, &client);
         Check(client.right == kKeyClientSide && client.bottom == kKeyClientSide,
               "%s: client %ldx%ld", when, client.right, client.bottom);
-        CheckShowsModel(window, model, when);
+        CheckShowsModel(window, expected, when);
         CheckStillRunning(program, when);
     }
 

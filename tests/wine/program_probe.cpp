@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "curve/trace.h"
+#include "model.h"
 
 namespace probe {
 
@@ -157,7 +157,7 @@ bool CaptureClient(HWND window, Capture& capture)
     return ok;
 }
 
-// Where the engine puts pen pixels for one client size.
+// Where the tests' model puts pen pixels for one client size.
 struct TracedPicture {
     int width = 0;
     int height = 0;
@@ -174,13 +174,7 @@ TracedPicture Trace(int width, int height, const curve::CurveSettings& settings)
     TracedPicture picture;
     picture.width = width;
     picture.height = height;
-    picture.traced.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    // Points outside the client area are clipped by the window's DC.
-    curve::TraceCurve(width, height, settings, [&picture](int x, int y) {
-        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
-            picture.traced[static_cast<size_t>(y * picture.width + x)] = 1;
-        }
-    });
+    picture.traced = model::LitPixels(settings, width, height);
     return picture;
 }
 

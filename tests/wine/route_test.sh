@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2016  # the code strings are for an inner shell
-# Checks how wine-route.sh decides the route for Wine's 32-bit processes:
+# Checks how scripts/lib/wine-route.sh decides the route for Wine's 32-bit processes:
 # a chosen route is taken as it is and a wrong one refused, detection is
 # silent and agrees with the probe, a detected route is passed on to child
 # processes, and without qemu a kernel that runs no 32-bit program has no
 # route. Runs no Windows program.
 set -uo pipefail
 
-route_script="$(dirname "$0")/wine-route.sh"
+route_script="$(dirname "$0")/../../scripts/lib/wine-route.sh"
 failures=0
 fail() {
   echo "FAIL: $*"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "curve/settings.h"
+#include "model.h"
 #include "program.h"
 
 namespace {
@@ -24,66 +25,80 @@ using x11test::ExpectShows;
 using x11test::Running;
 using x11test::ServerOptions;
 
-using Operation = void (*)(CurveSettings&);
-
-constexpr int kNoDigit = -1;
-
-// What a key does to the settings: a stepping operation, a colour, or nothing.
+// What a key does to the settings, by the tests' model of the program.
 struct Action {
-    Operation operation;
+    model::Command command;
     int digit;
 };
 
+// Whether the key changes the settings (Escape ends the program instead).
 bool Acts(const Action& action)
 {
-    return action.operation != nullptr || action.digit != kNoDigit;
+    return action.command != model::Command::Nothing && action.command != model::Command::Quit;
 }
 
 void Apply(const Action& action, CurveSettings& settings)
 {
-    if (action.operation != nullptr) {
-        action.operation(settings);
-    }
-    if (action.digit != kNoDigit) {
-        curve::SelectColor(settings, action.digit);
-    }
+    model::Apply(settings, action.command, action.digit);
 }
 
-struct BoundSymbol {
+struct SymbolKey {
     KeySym symbol;
-    Operation operation;
+    unsigned virtualKey;
 };
 
-// The shell's key table by the symbol a key gives without modifiers. The
-// keypad without Num Lock gives arrows and paging keys, and acts as they do.
-constexpr BoundSymbol kBoundSymbols[] = {
-    {XK_Right, curve::IncreaseRing},       {XK_KP_Right, curve::IncreaseRing},
-    {XK_s, curve::IncreaseRing},           {XK_Left, curve::DecreaseRing},
-    {XK_KP_Left, curve::DecreaseRing},     {XK_x, curve::DecreaseRing},
-    {XK_Up, curve::IncreaseWheel},         {XK_KP_Up, curve::IncreaseWheel},
-    {XK_d, curve::IncreaseWheel},          {XK_Down, curve::DecreaseWheel},
-    {XK_KP_Down, curve::DecreaseWheel},    {XK_c, curve::DecreaseWheel},
-    {XK_Home, curve::IncreasePenCoarse},   {XK_KP_Home, curve::IncreasePenCoarse},
-    {XK_f, curve::IncreasePenCoarse},      {XK_End, curve::DecreasePenCoarse},
-    {XK_KP_End, curve::DecreasePenCoarse}, {XK_v, curve::DecreasePenCoarse},
-    {XK_Prior, curve::IncreasePenFine},    {XK_KP_Prior, curve::IncreasePenFine},
-    {XK_g, curve::IncreasePenFine},        {XK_Next, curve::DecreasePenFine},
-    {XK_KP_Next, curve::DecreasePenFine},  {XK_b, curve::DecreasePenFine},
+// The virtual-key code a key with this symbol (without modifiers) reports:
+// letters and main-row digits as their upper-case character, the keypad
+// without Num Lock as the arrows and paging keys. Other symbols report keys
+// that the program leaves alone.
+constexpr SymbolKey kSymbolKeys[] = {
+    {XK_Right, model::kKeyRight},     {XK_KP_Right, model::kKeyRight},
+    {XK_Left, model::kKeyLeft},       {XK_KP_Left, model::kKeyLeft},
+    {XK_Up, model::kKeyUp},           {XK_KP_Up, model::kKeyUp},
+    {XK_Down, model::kKeyDown},       {XK_KP_Down, model::kKeyDown},
+    {XK_Home, model::kKeyHome},       {XK_KP_Home, model::kKeyHome},
+    {XK_End, model::kKeyEnd},         {XK_KP_End, model::kKeyEnd},
+    {XK_Prior, model::kKeyPageUp},    {XK_KP_Prior, model::kKeyPageUp},
+    {XK_Next, model::kKeyPageDown},   {XK_KP_Next, model::kKeyPageDown},
 };
-constexpr int kDigitKeys = 10;  // the main row's 0 to 9 choose colours
 
 // What a key with this symbol (without modifiers) does.
 Action ActionOf(KeySym plain)
 {
-    if (plain >= XK_0 && plain <= XK_9) {
-        return Action{nullptr, static_cast<int>(plain - XK_0)};
+    unsigned virtualKey = 0;
+    if ((plain >= XK_0 && plain <= XK_9) || (plain >= XK_A && plain <= XK_Z)) {
+        virtualKey = static_cast<unsigned>(plain);
+    } else if (plain >= XK_a && plain <= XK_z) {
+        virtualKey = static_cast<unsigned>(plain - XK_a + 'A');
     }
-    for (const BoundSymbol& bound : kBoundSymbols) {
-        if (bound.symbol == plain) {
-            return Action{bound.operation, kNoDigit};
+    for (const SymbolKey& key : kSymbolKeys) {
+        if (key.symbol == plain) {
+            virtualKey = key.virtualKey;
         }
     }
-    return Action{nullptr, kNoDigit};
+    Action action{model::Command::Nothing, 0};
+    action.command = model::CommandOf(virtualKey, &action.digit);
+    return action;
+}
+
+// How many symbols a key may give without modifiers that change the settings.
+std::size_t ActingSymbols()
+{
+    std::set<KeySym> symbols;
+    for (const SymbolKey& key : kSymbolKeys) {
+        symbols.insert(key.symbol);
+    }
+    for (KeySym symbol = XK_0; symbol <= XK_9; ++symbol) {
+        symbols.insert(symbol);
+    }
+    for (KeySym symbol = XK_a; symbol <= XK_z; ++symbol) {
+        symbols.insert(symbol);
+    }
+    std::size_t acting = 0;
+    for (const KeySym symbol : symbols) {
+        acting += Acts(ActionOf(symbol)) ? 1 : 0;
+    }
+    return acting;
 }
 
 // Resizes the window to a size it has not had, with another radius, as a
@@ -214,7 +229,7 @@ TEST(Abuse, EveryKeyCodeOnceActsOnlyWhenBound)
         }
     }
     // Otherwise the keymap would have left bindings untried.
-    EXPECT_EQ(boundReached.size(), std::size(kBoundSymbols) + kDigitKeys);
+    EXPECT_EQ(boundReached.size(), ActingSymbols());
 
     ExpectShowsAfterResize(run, expected, 400, 380);
     ExpectAnswersKeys(run, expected);

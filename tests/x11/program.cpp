@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "curve/trace.h"
+#include "model.h"
 
 namespace x11test {
 
@@ -89,10 +89,7 @@ testing::AssertionResult Running::EndsCleanly()
 
 std::string ExpectedTitle(const curve::CurveSettings& settings, int width, int height)
 {
-    const int shownWheel = curve::TraceCurve(width, height, settings, [](int, int) {});
-    curve::FormatStatus(settings.ringSize, shownWheel, settings.penPercent);
-    return std::string("Wy\xc5\x99" "eno  -   ") +
-           (curve::TitleText + curve::kTitlePrefixLength);
+    return model::TitleUtf8(settings, width, height);
 }
 
 testing::AssertionResult ShowsTitle(const Running& run, const std::string& expected)
@@ -147,15 +144,11 @@ std::string CompareWithCurve(const Picture& picture, const curve::CurveSettings&
         return "no picture of the window";
     }
     const auto width = static_cast<std::size_t>(picture.width);
+    const std::vector<std::uint8_t> lit = model::LitPixels(settings, picture.width, picture.height);
     std::vector<std::uint32_t> expected(picture.pixels.size(), 0);
-    // A point may fall one past the client area (x or y equal to twice the
-    // radius); drawing clips it there.
-    curve::TraceCurve(picture.width, picture.height, settings, [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
-            expected[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] =
-                RgbOf(settings.penColor);
-        }
-    });
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        expected[i] = lit[i] != 0 ? RgbOf(settings.penColor) : 0;
+    }
     std::ostringstream report;
     std::size_t wrong = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {

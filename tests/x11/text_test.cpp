@@ -1,5 +1,5 @@
 // The backend's Windows-1250 table against the C library's own converter.
-#include "xlib/text.h"
+#include "x11/text.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

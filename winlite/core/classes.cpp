@@ -1,4 +1,4 @@
-// Window classes, and the stock objects and resources a class refers to.
+// Window classes, and the stock brushes and the cursor a class refers to.
 #include <cstring>
 
 #include "core/core.h"
@@ -15,12 +15,11 @@ constexpr Brush kStockBrushes[] = {{0x00FFFFFF}, {0x00C0C0C0}, {0x00808080}, {0x
                                    {0x00000000}};
 constexpr int kStockBrushCount = sizeof kStockBrushes / sizeof kStockBrushes[0];
 
-// The program has one icon, and the arrow is the only cursor.
-struct Resource {
+// The arrow is the only cursor.
+struct Cursor {
     int id;
 };
-constexpr Resource kProgramIcon{1};
-constexpr Resource kArrowCursor{2};
+constexpr Cursor kArrowCursor{1};
 
 constexpr ATOM kFirstClassAtom = 0xC000;
 
@@ -30,7 +29,8 @@ Handle HandleTo(const void* object)
     return static_cast<Handle>(const_cast<void*>(object));
 }
 
-// Class names compare without regard to ASCII case, as on the platform.
+}  // namespace
+
 bool SameName(const char* first, const char* second)
 {
     for (;; ++first, ++second) {
@@ -46,8 +46,6 @@ bool SameName(const char* first, const char* second)
         }
     }
 }
-
-}  // namespace
 
 const WindowClass* FindClass(const char* name)
 {
@@ -68,11 +66,6 @@ bool BrushColor(HBRUSH brush, COLORREF* color)
         }
     }
     return false;
-}
-
-bool IsProgramIcon(HICON icon)
-{
-    return icon != nullptr && icon == HandleTo<HICON>(&kProgramIcon);
 }
 
 bool IsArrowCursor(HCURSOR cursor)
@@ -107,11 +100,6 @@ const WNDCLASSA* RegisteredClass(const char* name)
 {
     const WindowClass* windowClass = name != nullptr ? FindClass(name) : nullptr;
     return windowClass != nullptr ? &windowClass->description : nullptr;
-}
-
-HICON LoadIconA(HINSTANCE /*instance*/, LPCSTR /*name*/)
-{
-    return HandleTo<HICON>(&kProgramIcon);
 }
 
 HCURSOR LoadCursorA(HINSTANCE /*instance*/, LPCSTR /*name*/)

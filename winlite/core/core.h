@@ -10,7 +10,13 @@
 //     | and EndPaint with erase, DefWindowProcA, titles, the paint's device
 //     | context and its point batches
 //     | Display (core/display.h)
-//   display: X11 (winlite/xlib), the tests' recorder, a browser canvas
+//   display: X11 (winlite/x11), the tests' recorder, a browser canvas
+//
+// The core holds every rule of the platform that does not depend on where
+// windows appear; a display only reports what its platform knows (a key's
+// codes and state, the screen, work area and frame) and draws. No display
+// writes a WM_* or SM_* number. The core calls no entry point and no
+// display library, so it links on its own (tests/unit/core_links_alone.cpp).
 //
 // A message travels display event -> core -> window procedure -> core ->
 // display: the display turns its event into a core event (OnKey, OnExposed,
@@ -34,13 +40,19 @@
 //   the repeat count 1, the scan code, the extended flag, Alt, whether the key
 //   was down and whether it is released. Displays report only the key.
 // - The system metrics come from the display's screen, work area and frame.
-// - DefWindowProcA turns WM_CLOSE into DestroyWindow; destruction sends
+// - LoadIconA finds an icon among the resources built into the program
+//   (resources.h; winlite_add_resources makes them from the .ico files that
+//   the Windows executable embeds) and decodes it; a window's description
+//   carries its class's icon image for the display to show. Unknown names
+//   and numbered resources give null.
+// - DefWindowProcA turns WM_CLOSE into the core's DestroyWindow (the core
+//   calls no entry point, so it links on its own); destruction sends
 //   WM_DESTROY, and a procedure that posts the quit message there ends the loop.
 //
 // The functions below have the API's names and shapes; the entry points of
 // windows.h hand straight to them. Their definitions are split by concern:
-// classes.cpp, metrics.cpp, windows.cpp, messages.cpp, keys.cpp, painting.cpp
-// (with painting.h for SetPixel), defproc.cpp.
+// classes.cpp, resources.cpp, metrics.cpp, windows.cpp, messages.cpp, keys.cpp,
+// painting.cpp (with painting.h for SetPixel), defproc.cpp.
 #pragma once
 
 #include <windows.h>
@@ -49,8 +61,9 @@
 
 namespace winlite::core {
 
-// ---- Classes and stock objects (classes.cpp) ----------------------------------
+// ---- Classes and stock objects (classes.cpp), icons (resources.cpp) -----------
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
+// The icon built into the program under this name, or null.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
@@ -97,5 +110,10 @@ bool PaintPending(HWND window);
 bool ErasePending(HWND window);
 // The display's id of a live window, or kNoDisplayWindow.
 DisplayWindow DisplayWindowOf(HWND window);
+// Calls watcher at the start of every DestroyWindow, the program's own and
+// the default procedure's, so that a layer watching the calls sees both;
+// null stops it. Kept across Reset.
+using DestroyWatcher = void (*)(HWND window);
+void WatchDestroyWindow(DestroyWatcher watcher);
 
 }  // namespace winlite::core

@@ -8,9 +8,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam
 {
     switch (message) {
     case WM_CLOSE:
-        // Through the API's entry point, as a procedure of its own would call
-        // it, so that a layer watching the calls sees it too.
-        ::DestroyWindow(window);
+        // A layer watching the calls sees it through WatchDestroyWindow.
+        core::DestroyWindow(window);
         return 0;
     case WM_ERASEBKGND:
         return EraseBackground(window, reinterpret_cast<HDC>(wParam)) ? 1 : 0;

@@ -3,11 +3,13 @@
 // the events such a place hands back to the core.
 //
 // The core holds the platform's window semantics once: classes, windows and
-// their client sizes, the message queue, invalid areas, painting and the
-// default procedure. A display holds only what is its own: its windows and
-// their properties, drawing, and turning its events into the few core events
-// declared at the end of this file. It never calls a window procedure and
-// never queues a message itself.
+// their client sizes, the message queue, key messages, system metrics, icon
+// resources, invalid areas, painting and the default procedure. A display
+// holds only what is its own: its windows and their properties (title, the
+// class's icon image), drawing, and turning its events into the few core
+// events declared at the end of this file. It reports keys and its screen as
+// facts (KeyEvent, ScreenFacts), never as WM_* or SM_* values; it never calls
+// a window procedure and never queues a message itself.
 //
 // How a message travels: display event -> core -> window procedure -> core
 // -> display. For a key press on X:
@@ -31,6 +33,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace winlite::core {
@@ -38,6 +41,16 @@ namespace winlite::core {
 // A display's own name for one of its windows (an X window id, an index...).
 using DisplayWindow = std::uintptr_t;
 constexpr DisplayWindow kNoDisplayWindow = 0;
+
+// An icon as loaded from the program's resources, for a display to show it.
+struct IconImage {
+    int width;
+    int height;
+    const std::uint32_t* pixels;  // 0xAARRGGBB, rows top down; alpha 0 is transparent
+    // The icon's file (.ico) as built in, for displays that show image files.
+    const unsigned char* file;
+    std::size_t fileSize;
+};
 
 // What a display needs to open a window for CreateWindowExA.
 struct WindowDescription {
@@ -47,7 +60,7 @@ struct WindowDescription {
     int clientHeight;  // less the display's Frame(), never below 0
     const char* title;      // Windows-1250 bytes, zero-terminated, never null
     const char* className;  // as registered, never null
-    bool programIcon;       // the class has the program's icon (LoadIconA)
+    const IconImage* icon;  // the class's icon (LoadIconA), or null
     bool arrowCursor;       // the class has the arrow cursor (LoadCursorA)
     bool hasBackground;     // the class has a background brush of this colour
     COLORREF background;    // 0x00BBGGRR

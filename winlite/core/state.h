@@ -64,10 +64,12 @@ inline HWND HandleOf(const Window& window)
 
 // The registered class of this name (ignoring case), or null.
 const WindowClass* FindClass(const char* name);
+// Names of classes and resources compare without regard to ASCII case.
+bool SameName(const char* first, const char* second);
 // What the class's resources stand for: a stock brush's colour (false for a
-// brush that is none), the program's icon, the arrow cursor.
+// brush that is none), a loaded icon's image (null for none), the arrow cursor.
 bool BrushColor(HBRUSH brush, COLORREF* color);
-bool IsProgramIcon(HICON icon);
+const IconImage* IconImageOf(HICON icon);
 bool IsArrowCursor(HCURSOR cursor);
 
 // The live window behind a handle, or null.

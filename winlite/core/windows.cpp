@@ -97,7 +97,7 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName, DWO
     description.clientHeight = AtLeastZero(height - frame.top - frame.bottom);
     description.title = windowName != nullptr ? windowName : "";
     description.className = windowClass->name;
-    description.programIcon = IsProgramIcon(windowClass->description.hIcon);
+    description.icon = IconImageOf(windowClass->description.hIcon);
     description.arrowCursor = IsArrowCursor(windowClass->description.hCursor);
     description.hasBackground =
         BrushColor(windowClass->description.hbrBackground, &description.background);
@@ -160,8 +160,20 @@ BOOL Destroy(Window& window, bool displayWindowGone)
     return TRUE;
 }
 
+namespace {
+DestroyWatcher gDestroyWatcher = nullptr;  // kept across Reset
+}  // namespace
+
+void WatchDestroyWindow(DestroyWatcher watcher)
+{
+    gDestroyWatcher = watcher;
+}
+
 BOOL DestroyWindow(HWND handle)
 {
+    if (gDestroyWatcher != nullptr) {
+        gDestroyWatcher(handle);
+    }
     Window* window = FindWindow(handle);
     return window != nullptr ? Destroy(*window, false) : FALSE;
 }

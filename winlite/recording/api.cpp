@@ -74,7 +74,8 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand)
 
 BOOL WINAPI DestroyWindow(HWND window)
 {
-    Log(CallKind::DestroyWindow);
+    // Logged by the core's destroy watcher (recording.cpp), which also sees
+    // the default procedure's DestroyWindow.
     return core::DestroyWindow(window);
 }
 

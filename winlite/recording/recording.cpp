@@ -72,8 +72,18 @@ public:
     bool ranDry = false;
 };
 
+// Every DestroyWindow, also the one the default procedure makes for WM_CLOSE.
+void LogDestroyWindow(HWND /*window*/)
+{
+    Log(CallKind::DestroyWindow);
+}
+
 struct State {
-    State() { core::UseDisplay(&display); }
+    State()
+    {
+        core::UseDisplay(&display);
+        core::WatchDestroyWindow(LogDestroyWindow);
+    }
 
     RecordingDisplay display;
     std::vector<Call> calls;
@@ -147,6 +157,7 @@ void Reset(int clientWidth, int clientHeight)
     state.display.clientWidth = clientWidth;
     state.display.clientHeight = clientHeight;
     core::UseDisplay(&state.display);
+    core::WatchDestroyWindow(LogDestroyWindow);
     core::Reset();
 }
 

@@ -38,6 +38,9 @@ core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
     PageSize(&width, &height);
     winlite_web_open();
     SetTitle(kCanvasWindow, window.title);
+    if (window.icon != nullptr) {
+        winlite_web_set_icon(window.icon->file, static_cast<int>(window.icon->fileSize));
+    }
     open_ = true;
     visible_ = false;
     screenChangePending_ = false;

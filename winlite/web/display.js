@@ -226,6 +226,21 @@ mergeInto(LibraryManager.library, {
     document.title = text.replace(/ /g, '\u00a0');
   },
 
+  // The window's icon becomes the page's favicon, as a data URL of its file.
+  winlite_web_set_icon: function (bytes, length) {
+    var text = '';
+    for (var i = 0; i < length; i++) {
+      text += String.fromCharCode(HEAPU8[bytes + i]);
+    }
+    var link = document.querySelector('link[rel=icon]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.appendChild(link);
+    }
+    link.href = 'data:image/x-icon;base64,' + btoa(text);
+  },
+
   winlite_web_size_canvas__deps: ['$WinliteWeb'],
   winlite_web_size_canvas: function (width, height) {
     var canvas = WinliteWeb.canvas;

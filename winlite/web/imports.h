@@ -31,6 +31,8 @@ void winlite_web_show(int visible);
 void winlite_web_close();
 // Windows-1250 bytes of the title.
 void winlite_web_set_title(const char* bytes, int length);
+// The window's icon as an .ico file, for the page's favicon.
+void winlite_web_set_icon(const unsigned char* bytes, int length);
 // Gives the canvas the client area's size, which also clears it.
 void winlite_web_size_canvas(int width, int height);
 // Puts the rectangle [left, right) x [top, bottom) of an RGBA buffer of

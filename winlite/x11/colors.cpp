@@ -1,6 +1,6 @@
 // Colours to pixel values: computed on true colour visuals, allocated once
 // per colour on colormapped ones.
-#include "xlib/colors.h"
+#include "x11/colors.h"
 
 namespace winlite::x11 {
 namespace {

@@ -1,4 +1,4 @@
-// Keyboard translation for the Xlib backend: X key symbols to the platform's
+// Keyboard translation for the X11 backend: X key symbols to the platform's
 // virtual-key codes, and X key codes to a PC keyboard's scan codes.
 #pragma once
 

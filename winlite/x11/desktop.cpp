@@ -1,6 +1,6 @@
 // The window manager's frame and work area, read from the properties of the
 // Extended Window Manager Hints.
-#include "xlib/desktop.h"
+#include "x11/desktop.h"
 
 #include <X11/Xatom.h>
 #include <poll.h>

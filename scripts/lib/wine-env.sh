@@ -6,13 +6,14 @@
 #                               when the 32-bit processes run through qemu
 #   wyreno_start_xvfb           start a private Xvfb and export its DISPLAY
 #   wyreno_prepare_prefix       create the prefix when it is missing
-#   wyreno_stop_wine            stop every Wine process of the prefix
+#   wyreno_stop_wine            stop every Wine process of the prefix that
+#                               wyreno_wine_env chose (nothing before it)
 #   wyreno_stop_xvfb            stop the private Xvfb
 # The functions return non-zero on failure; callers run under `set -e` or
 # check the result. Where 32-bit programs run emulated, the caller runs in the
 # route's namespace (wyreno_enter_wine_route) before it uses Wine.
 
-# shellcheck source=tests/wine/wine-route.sh
+# shellcheck source=scripts/lib/wine-route.sh
 . "$(dirname "${BASH_SOURCE[0]}")/wine-route.sh"
 
 # Screen size of the private X server: room for the whole window of a
@@ -20,6 +21,8 @@
 WYRENO_XVFB_SCREEN=${WYRENO_XVFB_SCREEN:-1280x1024x24}
 WYRENO_XVFB_PID=
 WYRENO_XVFB_DIR=
+# The prefix wyreno_wine_env chose; empty until then.
+WYRENO_WINE_PREFIX=
 
 wyreno_wine_env() {
   local build_dir
@@ -37,6 +40,7 @@ wyreno_wine_env() {
   else
     export WINEPREFIX="$build_dir/wineprefix"
   fi
+  WYRENO_WINE_PREFIX=$WINEPREFIX
   # A Czech locale makes Windows-1250 the ANSI code page.
   export LC_ALL=cs_CZ.UTF-8
 }
@@ -77,8 +81,12 @@ wyreno_stop_xvfb() {
   fi
 }
 
+# Only the server of our own prefix: without one, wineserver -k would stop
+# the server of the user's ~/.wine and whatever runs there.
 wyreno_stop_wine() {
-  wineserver -k 2>/dev/null || true
+  if [ -n "$WYRENO_WINE_PREFIX" ]; then
+    WINEPREFIX="$WYRENO_WINE_PREFIX" wineserver -k 2>/dev/null || true
+  fi
 }
 
 # Creates the prefix when it is missing (about ten seconds), and turns off

@@ -1,4 +1,4 @@
-// Text conversion for the Xlib backend: the shell's titles are Windows-1250
+// Text conversion for the X11 backend: the shell's titles are Windows-1250
 // bytes (the program's ANSI code page), X window managers read UTF-8.
 #pragma once
 

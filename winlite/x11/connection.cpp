@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "core/core.h"
-#include "xlib/backend.h"
-#include "xlib/desktop.h"
-#include "xlib/display.h"
+#include "x11/backend.h"
+#include "x11/desktop.h"
+#include "x11/display.h"
 
 namespace winlite::x11 {
 namespace {
 
-XlibDisplay& TheDisplay()
+X11Display& TheDisplay()
 {
-    static XlibDisplay display;
+    static X11Display display;
     return display;
 }
 
@@ -53,7 +53,7 @@ Connection& TheConnection()
     return connection;
 }
 
-core::ScreenFacts XlibDisplay::Screen()
+core::ScreenFacts X11Display::Screen()
 {
     const Connection& connection = TheConnection();
     return core::ScreenFacts{DisplayWidth(connection.display, connection.screen),
@@ -123,7 +123,10 @@ void Close()
         XFreeCursor(connection.display, connection.arrow);
         connection.arrow = None;
     }
-    FreeIconPixmaps(connection.display, connection.icon);
+    for (IconPixmaps& icon : connection.icons) {
+        FreeIconPixmaps(connection.display, icon);
+    }
+    connection.icons.clear();
     connection.colors.Close();
     XCloseDisplay(connection.display);  // also destroys any window still open
     connection.display = nullptr;

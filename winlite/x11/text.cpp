@@ -1,4 +1,4 @@
-#include "xlib/text.h"
+#include "x11/text.h"
 
 namespace winlite::x11 {
 namespace {

@@ -1,4 +1,4 @@
-#include "xlib/keys.h"
+#include "x11/keys.h"
 
 #include <X11/keysym.h>
 

@@ -19,7 +19,7 @@ if [ "$#" -lt 1 ]; then
   exit 64
 fi
 
-# shellcheck source=tests/wine/wine-env.sh
+# shellcheck source=scripts/lib/wine-env.sh
 . "$(dirname "$0")/wine-env.sh"
 
 wyreno_wine_route

@@ -3,8 +3,8 @@
 #include <X11/Xutil.h>
 
 #include "core/display.h"
-#include "xlib/display.h"
-#include "xlib/keys.h"
+#include "x11/display.h"
+#include "x11/keys.h"
 
 namespace winlite::x11 {
 namespace {
@@ -90,7 +90,7 @@ void HandleEvent(XEvent& event)
 
 }  // namespace
 
-bool XlibDisplay::Poll()
+bool X11Display::Poll()
 {
     ::Display* display = TheConnection().display;
     if (XEventsQueued(display, QueuedAfterFlush) == 0) {
@@ -102,7 +102,7 @@ bool XlibDisplay::Poll()
     return true;
 }
 
-bool XlibDisplay::Wait()
+bool X11Display::Wait()
 {
     XEvent event;
     XNextEvent(TheConnection().display, &event);

@@ -1,4 +1,4 @@
-// The Xlib display of winlite: each window of the shell is a top-level X
+// The X11 display of winlite: each window of the shell is a top-level X
 // window. Only what is X11 lives here (the connection, windows and their
 // properties, colours and drawing, events and keys); the window semantics
 // are winlite's core, to which events go as core events. Internal to the
@@ -10,10 +10,11 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 #include "core/display.h"
-#include "xlib/colors.h"
-#include "xlib/icon.h"
+#include "x11/colors.h"
+#include "x11/icon.h"
 
 namespace winlite::x11 {
 
@@ -37,7 +38,7 @@ struct Connection {
     ColorCache colors;
     GC gc = nullptr;  // made with the first window
     Cursor arrow = None;
-    IconPixmaps icon;  // made with the first window that has the program's icon
+    std::vector<IconPixmaps> icons;  // one per icon shown, made with its first window
     // The window manager's frame, asked once, when a size first depends on it.
     bool frameKnown = false;
     core::FrameSize frame = {};
@@ -50,7 +51,7 @@ struct Connection {
 
 Connection& TheConnection();
 
-class XlibDisplay final : public core::Display {
+class X11Display final : public core::Display {
 public:
     // windows.cpp
     core::OpenedWindow Open(const core::WindowDescription& window) override;

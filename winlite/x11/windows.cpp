@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "xlib/display.h"
-#include "xlib/text.h"
+#include "x11/display.h"
+#include "x11/text.h"
 
 namespace winlite::x11 {
 namespace {
@@ -50,6 +50,20 @@ void SetInitialState(::Window id, int initialState)
     XFree(hints);
 }
 
+// The icon's bitmaps, drawn when the first window shows it and kept until the
+// connection closes: every window that shows it refers to them.
+const IconPixmaps& PixmapsOf(const core::IconImage& image)
+{
+    Connection& connection = TheConnection();
+    for (const IconPixmaps& icon : connection.icons) {
+        if (icon.image == &image) {
+            return icon;
+        }
+    }
+    connection.icons.push_back(CreateIconPixmaps(connection.display, connection.root, image));
+    return connection.icons.back();
+}
+
 // Everything a window manager reads before mapping: position and size, class,
 // protocols, icon, owner process and the first title.
 void DescribeWindow(::Window id, const core::WindowDescription& window, int width, int height)
@@ -69,13 +83,11 @@ void DescribeWindow(::Window id, const core::WindowDescription& window, int widt
     hints.flags = InputHint | StateHint;
     hints.input = True;
     hints.initial_state = NormalState;
-    if (window.programIcon) {
-        if (connection.icon.picture == None) {
-            connection.icon = CreateIconPixmaps(connection.display, connection.root);
-        }
+    if (window.icon != nullptr) {
+        const IconPixmaps& icon = PixmapsOf(*window.icon);
         hints.flags |= IconPixmapHint | IconMaskHint;
-        hints.icon_pixmap = connection.icon.picture;
-        hints.icon_mask = connection.icon.mask;
+        hints.icon_pixmap = icon.picture;
+        hints.icon_mask = icon.mask;
     }
 
     std::string resourceClass = window.className;
@@ -90,15 +102,15 @@ void DescribeWindow(::Window id, const core::WindowDescription& window, int widt
     const long pid = static_cast<long>(getpid());
     XChangeProperty(connection.display, id, connection.atoms.netPid, XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-    if (window.programIcon) {
-        SetNetWmIcon(connection.display, id, connection.atoms.netIcon);
+    if (window.icon != nullptr) {
+        SetNetWmIcon(connection.display, id, connection.atoms.netIcon, *window.icon);
     }
     SetTitleProperties(id, window.title);
 }
 
 }  // namespace
 
-core::OpenedWindow XlibDisplay::Open(const core::WindowDescription& window)
+core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
 {
     Connection& connection = TheConnection();
     // X has no empty windows.
@@ -133,7 +145,7 @@ core::OpenedWindow XlibDisplay::Open(const core::WindowDescription& window)
     return core::OpenedWindow{id, width, height, false};
 }
 
-void XlibDisplay::Show(core::DisplayWindow window, int showCommand, bool wasShown)
+void X11Display::Show(core::DisplayWindow window, int showCommand, bool wasShown)
 {
     Connection& connection = TheConnection();
     const ::Window id = XWindowOf(window);
@@ -159,14 +171,14 @@ void XlibDisplay::Show(core::DisplayWindow window, int showCommand, bool wasShow
     XFlush(connection.display);
 }
 
-void XlibDisplay::Destroy(core::DisplayWindow window)
+void X11Display::Destroy(core::DisplayWindow window)
 {
     Connection& connection = TheConnection();
     XDestroyWindow(connection.display, XWindowOf(window));
     XFlush(connection.display);
 }
 
-void XlibDisplay::SetTitle(core::DisplayWindow window, const char* title)
+void X11Display::SetTitle(core::DisplayWindow window, const char* title)
 {
     SetTitleProperties(XWindowOf(window), title);
 }

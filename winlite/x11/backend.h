@@ -1,4 +1,4 @@
-// What the Xlib backend's start-up needs from the window system part.
+// What the X11 backend's start-up needs from the window system part.
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-// Start-up of the Xlib backend: opens the display and runs WinMain with the
+// Start-up of the X11 backend: opens the display and runs WinMain with the
 // arguments joined into one command line, as the platform passes them.
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "xlib/backend.h"
+#include "x11/backend.h"
 
 namespace {
 

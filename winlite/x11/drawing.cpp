@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "xlib/display.h"
+#include "x11/display.h"
 
 namespace winlite::x11 {
 namespace {
@@ -12,7 +12,7 @@ constexpr int kPointsPerRequest = 2048;
 
 }  // namespace
 
-void XlibDisplay::FillRectangle(core::DisplayWindow window, const RECT& area, COLORREF color)
+void X11Display::FillRectangle(core::DisplayWindow window, const RECT& area, COLORREF color)
 {
     Connection& connection = TheConnection();
     XSetForeground(connection.display, connection.gc, connection.colors.PixelOf(color));
@@ -21,7 +21,7 @@ void XlibDisplay::FillRectangle(core::DisplayWindow window, const RECT& area, CO
                    static_cast<unsigned>(area.bottom - area.top));
 }
 
-void XlibDisplay::DrawPoints(core::DisplayWindow window, const core::DisplayPoint* points,
+void X11Display::DrawPoints(core::DisplayWindow window, const core::DisplayPoint* points,
                              int count, COLORREF color)
 {
     static_assert(sizeof(XPoint) == sizeof(core::DisplayPoint) &&
@@ -40,7 +40,7 @@ void XlibDisplay::DrawPoints(core::DisplayWindow window, const core::DisplayPoin
     }
 }
 
-void XlibDisplay::EndPaint(core::DisplayWindow /*window*/)
+void X11Display::EndPaint(core::DisplayWindow /*window*/)
 {
     // Nothing to add: the requests go out when GetMessageA next polls (its
     // XEventsQueued flushes), as soon as the program is idle. Flushing here

@@ -1,0 +1,33 @@
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer: the same
+# program or tests with every source of ours compiled in with the checks, so
+# that none of our code runs unchecked.
+option(WYRENO_SANITIZE "Also build and run the program and the unit tests under ASan and UBSan" ON)
+
+set(WYRENO_SANITIZE_FLAGS
+  -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+# wyreno_add_sanitized(target
+#   SOURCES source...        the executable's own sources
+#   COMPILED_IN library...   libraries of ours whose sources are compiled in
+#   LINK library...)         what it links as it is (GTest, X11, ...)
+function(wyreno_add_sanitized target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;COMPILED_IN;LINK")
+  set(sources ${arg_SOURCES})
+  foreach(library ${arg_COMPILED_IN})
+    get_target_property(library_dir ${library} SOURCE_DIR)
+    get_target_property(library_sources ${library} SOURCES)
+    foreach(source ${library_sources})
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${library_dir})
+      list(APPEND sources ${source})
+    endforeach()
+  endforeach()
+  add_executable(${target} ${sources})
+  foreach(library ${arg_COMPILED_IN})
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/winlite)
+  target_link_libraries(${target} PRIVATE winlite_headers ${arg_LINK})
+  # -g: sanitizer reports name files and lines.
+  target_compile_options(${target} PRIVATE ${WYRENO_SANITIZE_FLAGS} -g)
+  target_link_options(${target} PRIVATE ${WYRENO_SANITIZE_FLAGS})
+endfunction()

@@ -18,9 +18,9 @@ std::uint32_t PixelOf(COLORREF color)
     return kOpaque | (color & 0x00FFFFFFU);
 }
 
-void PageSize(int* width, int* height)
+void ClientSize(int* width, int* height)
 {
-    winlite_web_page_size(width, height);
+    winlite_web_client_size(width, height);
     *width = std::max(*width, 0);
     *height = std::max(*height, 0);
 }
@@ -32,10 +32,11 @@ core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
     if (open_) {
         return {core::kNoDisplayWindow, 0, 0, false};
     }
-    // The client area is the page, whatever size the program asked for.
+    // The client area is the canvas as the page lays it out, in device
+    // pixels, whatever size the program asked for.
     int width = 0;
     int height = 0;
-    PageSize(&width, &height);
+    ClientSize(&width, &height);
     winlite_web_open();
     SetTitle(kCanvasWindow, window.title);
     open_ = true;
@@ -114,11 +115,12 @@ void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 
 core::ScreenFacts WebDisplay::Screen()
 {
-    // The page is the whole screen and its work area; the canvas is the
-    // client area, without a frame or caption.
+    // The canvas's place on the page is the whole screen and its work area,
+    // in device pixels; the canvas is the client area, without a frame or
+    // caption.
     int width = 0;
     int height = 0;
-    PageSize(&width, &height);
+    ClientSize(&width, &height);
     return core::ScreenFacts{width, height, RECT{0, 0, width, height}, core::FrameSize{}};
 }
 

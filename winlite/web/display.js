@@ -30,7 +30,6 @@ mergeInto(LibraryManager.library, {
     decoder: null,
     listening: false,
     observer: null,  // the ResizeObserver on the canvas, while listening
-    exactPixels: false,  // it reports device-pixel-content-box sizes
     clientSize: null,  // [width, height] in device pixels, as last observed
     densityQuery: null,  // matches the present device pixel ratio
     delivered: {},  // codes whose keydown the program got, until their keyup
@@ -201,15 +200,23 @@ mergeInto(LibraryManager.library, {
       WinliteWeb.push([WinliteWeb.kEventResized, size[0], size[1], 0, 0]);
     },
 
+    // The browser's own count of device pixels is exact where layout snaps
+    // the canvas to them. Where it is no count of device pixels at all (an
+    // emulated ratio that it leaves out), it is far from the CSS size times
+    // the ratio, and that product counts.
     onObserved: function (entries) {
       var entry = entries[entries.length - 1];
       var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-      WinliteWeb.resized(box ? [box.inlineSize, box.blockSize] : WinliteWeb.measure());
+      var size = WinliteWeb.measure();
+      if (box && Math.abs(box.inlineSize - size[0]) <= 1 && Math.abs(box.blockSize - size[1]) <= 1) {
+        size = [box.inlineSize, box.blockSize];
+      }
+      WinliteWeb.resized(size);
     },
 
     // A new device pixel ratio (zoom, another screen) changes the client
-    // area's size in device pixels even where the CSS size stays; the
-    // observer of device pixels sees that by itself.
+    // area's size in device pixels even where the CSS size stays. Where the
+    // observer counts device pixels it reports the exact size after this.
     watchDensity: function () {
       if (WinliteWeb.densityQuery) {
         WinliteWeb.densityQuery.removeEventListener('change', WinliteWeb.onDensity);
@@ -222,9 +229,7 @@ mergeInto(LibraryManager.library, {
 
     onDensity: function () {
       WinliteWeb.watchDensity();
-      if (!WinliteWeb.exactPixels) {
-        WinliteWeb.resized(WinliteWeb.measure());
-      }
+      WinliteWeb.resized(WinliteWeb.measure());
     },
 
     listen: function (on) {
@@ -238,10 +243,8 @@ mergeInto(LibraryManager.library, {
         WinliteWeb.observer = new ResizeObserver(WinliteWeb.onObserved);
         try {
           WinliteWeb.observer.observe(WinliteWeb.canvas, { box: 'device-pixel-content-box' });
-          WinliteWeb.exactPixels = true;
         } catch (error) {
           WinliteWeb.observer.observe(WinliteWeb.canvas);
-          WinliteWeb.exactPixels = false;
         }
       } else {
         WinliteWeb.observer.disconnect();

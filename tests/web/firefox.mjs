@@ -35,6 +35,11 @@ class FirefoxPage {
   waitForFunction(fn, arg, options = {}) {
     return this.inner.waitForFunction(fn, { timeout: options.timeout ?? 30_000 }, arg);
   }
+  // Another screen or zoom: the device pixel ratio changes, the CSS size stays.
+  setDeviceScaleFactor(deviceScaleFactor) {
+    this.viewport = { ...this.viewport, deviceScaleFactor };
+    return this.inner.setViewport(this.viewport);
+  }
   setViewportSize({ width, height }) {
     this.viewport = { ...this.viewport, width, height };
     return this.inner.setViewport(this.viewport);

@@ -266,6 +266,23 @@ describe('touch controls', () => {
   });
 });
 
+describe('a new device pixel ratio', () => {
+  // Chromium's emulation changes the ratio without telling the page; the
+  // browser tests there zoom instead.
+  test('resizes the client area to the new device pixels and repaints it', {
+    skip: browserName !== 'firefox' && 'the ratio alone changes only in Firefox\'s emulation',
+  }, async () => {
+    await withProgram(shared, { viewport: { width: 200, height: 150 } }, async (page) => {
+      await page.keyboard.press('Digit6');
+      for (const ratio of [2, 1.5, 3, 1]) {
+        await page.setDeviceScaleFactor(ratio);
+        await waitForCanvasSize(page, 200 * ratio, 150 * ratio);
+        await expectShows(page, ['colour:6'], `ratio ${ratio}`);
+      }
+    });
+  });
+});
+
 describe('a large page', () => {
   test('grows the program\'s memory for its pixels and still paints every one', async () => {
     await withProgram(shared, { viewport: { width: 320, height: 240 } }, async (page) => {

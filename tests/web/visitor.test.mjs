@@ -71,10 +71,15 @@ describe('a touch screen', () => {
     const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
     await withProgram(shared, phone, async (page) => {
       const session = await page.context().newCDPSession(page);
+      const touch = (type, touchPoints) => session.send('Input.dispatchTouchEvent', { type, touchPoints });
       await page.touchscreen.tap(200, 200);
       await page.touchscreen.tap(200, 200);
-      await session.send('Input.synthesizePinchGesture', { x: 200, y: 300, scaleFactor: 2.5, gestureSourceType: 'touch' });
-      await new Promise((resolve) => { setTimeout(resolve, 300); });
+      // Two fingers moving apart.
+      await touch('touchStart', [{ x: 180, y: 300, id: 1 }, { x: 220, y: 300, id: 2 }]);
+      for (let step = 1; step <= 10; ++step) {
+        await touch('touchMove', [{ x: 180 - step * 10, y: 300, id: 1 }, { x: 220 + step * 10, y: 300, id: 2 }]);
+      }
+      await touch('touchEnd', []);
       const viewport = await page.evaluate(() => [visualViewport.scale, visualViewport.offsetLeft, visualViewport.offsetTop, scrollX, scrollY]);
       assert.deepEqual(viewport, [1, 0, 0, 0, 0]);
       await expectShows(page, [], 'after taps and a pinch');

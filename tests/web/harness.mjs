@@ -127,7 +127,9 @@ export async function canvasState(page) {
   const state = await page.evaluate(() => {
     const canvas = document.getElementById('client');
     const box = canvas.getBoundingClientRect();
-    const controls = document.getElementById('controls').getBoundingClientRect();
+    // The site's touch controls; the test pages have none.
+    const panel = document.getElementById('controls');
+    const controls = panel ? panel.getBoundingClientRect() : { height: 0 };
     let pixels = '';
     if (canvas.width > 0 && canvas.height > 0) {
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;

@@ -66,7 +66,7 @@ void WebDisplay::Destroy(core::DisplayWindow /*window*/)
     screenChangePending_ = false;
     width_ = 0;
     height_ = 0;
-    std::vector<std::uint32_t>().swap(pixels_);
+    pixels_.reset();
 }
 
 void WebDisplay::SetTitle(core::DisplayWindow /*window*/, const char* title)
@@ -78,7 +78,7 @@ void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area,
 {
     const std::uint32_t pixel = PixelOf(color);
     for (LONG y = area.top; y < area.bottom; ++y) {
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
         std::fill(row + area.left, row + area.right, pixel);
     }
     Touch(area);
@@ -107,7 +107,7 @@ void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayP
 void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 {
     if (!core::IsEmpty(changed_)) {
-        winlite_web_present(pixels_.data(), width_, height_, changed_.left, changed_.top,
+        winlite_web_present(pixels_.get(), width_, height_, changed_.left, changed_.top,
                             changed_.right, changed_.bottom);
     }
     changed_ = {};
@@ -186,7 +186,9 @@ void WebDisplay::Resize(int width, int height)
     width_ = width;
     height_ = height;
     winlite_web_size_canvas(width, height);
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    // Left unset: the core exposes the whole new client area, and only
+    // painted parts are ever put on the canvas.
+    pixels_.reset(new std::uint32_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
     changed_ = {};
 }
 

@@ -272,7 +272,9 @@ mergeInto(LibraryManager.library, {
   winlite_web_open: function () {
     var canvas = Module['canvas'] || document.getElementById('client');
     WinliteWeb.canvas = canvas;
-    WinliteWeb.context = canvas.getContext('2d');
+    // Opaque: the program's pixels are, and the browser then puts them on
+    // the canvas without weighing each by its alpha.
+    WinliteWeb.context = canvas.getContext('2d', { alpha: false });
     WinliteWeb.image = null;
     WinliteWeb.queue.length = 0;
     canvas.hidden = true;

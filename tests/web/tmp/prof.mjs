@@ -1,0 +1,17 @@
+import { launchBrowser, serveSite } from '../harness.mjs';
+const site = await serveSite(process.argv[2]);
+const browser = await launchBrowser();
+const context = await browser.newContext({ viewport: { width: 1000, height: 1000 } });
+const page = await context.newPage();
+const s = await context.newCDPSession(page);
+await s.send('Profiler.enable');
+await s.send('Profiler.setSamplingInterval', { interval: 100 });
+await s.send('Profiler.start');
+await page.goto(site.url);
+await page.waitForFunction(() => document.title.endsWith('%'));
+const { profile } = await s.send('Profiler.stop');
+const self = new Map();
+const dt = profile.timeDeltas; const byId = new Map(profile.nodes.map(n => [n.id, n]));
+profile.samples.forEach((id, i) => { const n = byId.get(id); const k = `${n.callFrame.functionName || '(anon)'} ${n.callFrame.url.split('/').pop()}`; self.set(k, (self.get(k) || 0) + (dt[i] || 0)); });
+console.log([...self].sort((a, b) => b[1] - a[1]).slice(0, 25).map(([k, v]) => `${(v / 1000).toFixed(1).padStart(7)} ${k}`).join('\n'));
+await browser.close(); await site.stop();

@@ -122,8 +122,6 @@ describe('keys with modifiers', () => {
       await expectShows(page, ['wheel-', 'pen+1', 'ring+'], 'after the shortcuts');
     });
   });
-
-  });
 });
 
 describe('floods', () => {

@@ -5,6 +5,10 @@
 // and natively over winlite's X11 backend.
 #include <windows.h>
 
+#if defined(_WIN32)
+#include <float.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -119,6 +123,16 @@ BOOL ProbeSetWindowTextA(HWND window, LPCSTR text)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int /*showCommand*/)
 {
+#if defined(_WIN32)
+    // The runtime's start-up must have set the x87 precision control to 53
+    // bits, as the program's own start-up does, or the traces measured here
+    // would not round as the program's.
+    if ((_controlfp(0, 0) & _MCW_PC) != _PC_53) {
+        std::fprintf(stderr, "latency: x87 precision control is not 53 bits: %#x\n",
+                     _controlfp(0, 0) & _MCW_PC);
+        return 3;
+    }
+#endif
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = CurveWndProc;
     windowClass.hInstance = instance;

@@ -115,8 +115,18 @@ void SelectColor(CurveSettings& settings, int digit)
 
 void FormatStatus(int ring, int shownWheel, int percent)
 {
-    std::snprintf(TitleText + kTitlePrefixLength, kTitleSize - kTitlePrefixLength,
-                  "%d / %d   %d%%", ring, shownWheel, percent);
+    constexpr char kStatusFormat[] = "%d / %d   %d%%";
+    constexpr int kStatusSize = kTitleSize - kTitlePrefixLength;
+    char* const status = TitleText + kTitlePrefixLength;
+#if defined(_WIN32)
+    // Windows: the runtime library's own formatting (msvcrt.dll), which the
+    // program imports anyway. A text that fills the area is left without its
+    // terminating NUL, so the area's last byte is set afterwards.
+    _snprintf(status, kStatusSize, kStatusFormat, ring, shownWheel, percent);
+    status[kStatusSize - 1] = '\0';
+#else
+    std::snprintf(status, kStatusSize, kStatusFormat, ring, shownWheel, percent);
+#endif
 }
 
 }  // namespace curve

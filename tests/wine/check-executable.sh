@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the headers, the imports and the resources of Wyreno.exe:
-# a 32-bit i386 GUI program for Windows 4.0 that imports only USER32, GDI32,
-# KERNEL32 and msvcrt (whose sin and cos it uses), and whose only resource
-# is the Czech group icon MAINICON with one 32x32 16-colour image.
+# Checks the size, the headers, the imports and the resources of Wyreno.exe:
+# a 32-bit i386 GUI program for Windows 4.0 of at most 6 KB, loadable at any
+# address and with non-executable data, that imports exactly the functions it
+# uses from USER32, GDI32, KERNEL32 and msvcrt, and whose only resource is
+# the Czech group icon MAINICON with one 32x32 16-colour image.
 #   check-executable.sh Wyreno.exe [OBJDUMP]
 set -euo pipefail
 
@@ -34,6 +35,16 @@ header_field() {
   awk -v name="$1" '$1 == name { print $2; exit }' <<<"$headers"
 }
 
+# --- size and layout ---------------------------------------------------------
+max_size=6144
+size=$(stat -c %s "$exe")
+if [ "$size" -gt "$max_size" ]; then
+  fail "size: $size bytes, more than $max_size"
+fi
+# Code with its constants, the imports with the data, resources, relocations.
+expect "sections" "$("$objdump" -h "$exe" | awk '$1 ~ /^[0-9]+$/ { print $2 }' | paste -sd ' ')" \
+  ".text .idata .rsrc .reloc"
+
 # --- headers -----------------------------------------------------------------
 expect "file format" "$(sed -n 's/.*file format //p' <<<"$file_header" | head -n 1)" "pei-i386"
 expect "architecture" "$(sed -n 's/^architecture: \([^,]*\).*/\1/p' <<<"$file_header")" "i386"
@@ -42,6 +53,18 @@ expect "subsystem" "$(awk '$1 == "Subsystem" { print $2, $3, $4; exit }' <<<"$he
   "00000002 (Windows GUI)"
 expect "subsystem version" "$(header_field MajorSubsystemVersion).$(header_field MinorSubsystemVersion)" "4.0"
 expect "OS version" "$(header_field MajorOSystemVersion).$(header_field MinorOSystemVersion)" "4.0"
+# Loaded at any address (ASLR), which needs the base relocations, and data
+# never executed (DEP).
+dll_characteristics=$((0x$(header_field DllCharacteristics)))
+for flag in DYNAMIC_BASE:0x40 NX_COMPAT:0x100; do
+  if [ $((dll_characteristics & ${flag#*:})) -eq 0 ]; then
+    fail "DllCharacteristics: ${flag%%:*} is not set"
+  fi
+done
+relocation_size=$(awk '$1 == "Entry" && $2 == "5" { print $4; exit }' <<<"$headers")
+if [ $((0x${relocation_size:-0})) -eq 0 ] || grep -q "relocations stripped" <<<"$headers"; then
+  fail "the base relocations are missing"
+fi
 
 # --- imports -----------------------------------------------------------------
 dlls=$(awk '/DLL Name:/ { print toupper($3) }' <<<"$headers" | sort | paste -sd ' ')
@@ -55,11 +78,27 @@ imports_of() {
     inside && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print $3 }
   ' <<<"$headers"
 }
-msvcrt_imports=$(imports_of msvcrt.dll)
-for function in sin cos; do
-  if ! grep -qx "$function" <<<"$msvcrt_imports"; then
-    fail "msvcrt.dll does not provide $function"
-  fi
+# Exactly what the program calls: the window manager, the two GDI calls, the
+# module handle and start-up information, and from msvcrt sine, cosine, the
+# title's formatting and what the start-up needs.
+expected_imports=(
+  "USER32.DLL: BeginPaint CreateWindowExA DefWindowProcA DestroyWindow DispatchMessageA
+   EndPaint GetClientRect GetMessageA GetSystemMetrics InvalidateRect LoadCursorA LoadIconA
+   PostQuitMessage RegisterClassA SetWindowTextA ShowWindow"
+  "GDI32.DLL: GetStockObject SetPixel"
+  "KERNEL32.DLL: GetModuleHandleA GetStartupInfoA"
+  "MSVCRT.DLL: __p__acmdln _controlfp _snprintf cos exit sin"
+)
+for entry in "${expected_imports[@]}"; do
+  dll=${entry%%:*}
+  expected=$(tr -s ' \n' '\n' <<<"${entry#*:}" | sed '/^$/d' | LC_ALL=C sort)
+  actual=$(imports_of "$dll" | LC_ALL=C sort)
+  while read -r function; do
+    fail "$dll: imports $function, which the program does not call"
+  done < <(LC_ALL=C comm -13 <(echo "$expected") <(echo "$actual") | sed '/^$/d')
+  while read -r function; do
+    fail "$dll: does not import $function"
+  done < <(LC_ALL=C comm -23 <(echo "$expected") <(echo "$actual") | sed '/^$/d')
 done
 
 # --- resources -----------------------------------------------------------------
@@ -131,4 +170,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$exe: $failures checks failed"
   exit 1
 fi
-echo "$exe: headers, imports and resources as expected"
+echo "$exe: $size bytes; headers, imports and resources as expected"

@@ -1,9 +1,11 @@
 // End-to-end checks of Wyreno.exe: starts it, drives its window with real
 // window messages and checks the title, the window's placement, the pixels
 // on the screen and the exit codes.
-//   wine_driver.exe [window] [keys] [ends] [abuse]    (no argument: all groups)
+//   wine_driver.exe [window] [keys] [ends] [abuse] [start]    (no argument: all groups)
 // Prints each failed check; exits with 1 when any failed.
 #include <windows.h>
+
+#include <float.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "curve/settings.h"
 #include "curve/trace.h"
 #include "program_probe.h"
+#include "startup_probe.h"
 
 namespace {
 
@@ -720,6 +723,149 @@ void AbuseGroup()
     CheckMinimiseRestore();
 }
 
+// --- start: what the start-up hands to WinMain, and the show command ------
+
+// A start of startup_probe.exe (the program's start-up with a WinMain that
+// reports its arguments) and what its WinMain must be given.
+struct StartupCase {
+    const char* commandLine;  // as the starting program passes it
+    DWORD flags;              // STARTUPINFO's dwFlags, besides the standard handles
+    WORD showWindow;          // and its wShowWindow
+    const char* arguments;    // the command line WinMain must get
+    int showCommand;          // the show command WinMain must get
+};
+
+const StartupCase kStartupCases[] = {
+    // The program's name quoted, with spaces in it; the text after it is kept
+    // as it is. Without STARTF_USESHOWWINDOW, wShowWindow does not count.
+    {"\"C:\\Program Files\\Wy reno\\Wyreno.exe\" first  \"second part\"", 0, SW_SHOWMAXIMIZED,
+     "first  \"second part\"", SW_SHOWDEFAULT},
+    {"\"C:\\Program Files\\Wy reno\\Wyreno.exe\"", STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE, "",
+     SW_SHOWMINNOACTIVE},
+    // Unquoted, the name ends at the first blank; all blanks after it go.
+    {"Wyreno.exe \t  first", STARTF_USESHOWWINDOW, SW_SHOWMAXIMIZED, "first", SW_SHOWMAXIMIZED},
+    {"Wyreno.exe", 0, 0, "", SW_SHOWDEFAULT},
+    // A zero show command counts as well when the flag says it is there.
+    {"Wyreno.exe  ", STARTF_USESHOWWINDOW, SW_HIDE, "", SW_HIDE},
+    // Without its closing quote the name runs to the end.
+    {"\"C:\\Wy reno.exe first", STARTF_USESHOWWINDOW, SW_SHOWNORMAL, "", SW_SHOWNORMAL},
+};
+
+// Runs startup_probe.exe for one case and returns its report and exit code.
+bool RunStartupProbe(const StartupCase& startupCase, std::string& report, DWORD& exitCode)
+{
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (CreatePipe(&readEnd, &writeEnd, &inheritable, 0) == 0) {
+        Check(false, "cannot create a pipe (error %lu)", GetLastError());
+        return false;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = startupCase.flags | STARTF_USESTDHANDLES;
+    startup.wShowWindow = startupCase.showWindow;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    std::string commandLine = startupCase.commandLine;
+    const std::string path = probe::SiblingPath("startup_probe.exe");
+    PROCESS_INFORMATION process = {};
+    const bool started = CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process) != 0;
+    Check(started, "cannot start %s (error %lu)", path.c_str(), GetLastError());
+    CloseHandle(writeEnd);
+    if (started) {
+        char buffer[kStartupReportSize];
+        DWORD length = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &length, nullptr) != 0 && length > 0) {
+            report.append(buffer, length);
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(readEnd);
+    return started;
+}
+
+// The start-up sets the x87 precision control to 53 bits, also when it was
+// 64 bits before (the probe's entry point leaves it there), as this
+// driver's runtime did before main: the pixels this driver expects are
+// rounded as the program rounds them.
+void CheckStartup()
+{
+    const unsigned precision = _controlfp(0, 0) & _MCW_PC;
+    Check(precision == _PC_53, "the driver's x87 precision control is %#x, not 53 bits (%#x)",
+          precision, static_cast<unsigned>(_PC_53));
+    for (const StartupCase& startupCase : kStartupCases) {
+        std::string report;
+        DWORD exitCode = 0;
+        if (!RunStartupProbe(startupCase, report, exitCode)) {
+            continue;
+        }
+        char expected[kStartupReportSize];
+        std::snprintf(expected, sizeof expected,
+                      "instance module, previous none, precision %#x, show %d, arguments [%s]\n",
+                      precision, startupCase.showCommand, startupCase.arguments);
+        Check(report == expected, "start-up with [%s]: WinMain got \"%s\", expected \"%s\"",
+              startupCase.commandLine, report.c_str(), expected);
+        Check(exitCode == kStartupProbeExit, "start-up with [%s]: exit code %lu, expected %d",
+              startupCase.commandLine, exitCode, kStartupProbeExit);
+    }
+}
+
+struct ShowCase {
+    const char* how;
+    int showCommand;  // in STARTUPINFO
+    bool iconic;
+    bool zoomed;
+};
+
+const ShowCase kShowCases[] = {
+    {"no show command", probe::kNoShowCommand, false, false},
+    {"start /min", SW_SHOWMINNOACTIVE, true, false},
+    {"start /max", SW_SHOWMAXIMIZED, false, true},
+};
+
+// Wyreno.exe opens its window as the show command in its STARTUPINFO asks,
+// and normally without one; a window opened minimised shows the curve once
+// it is restored.
+void CheckShowCommands()
+{
+    for (const ShowCase& show : kShowCases) {
+        probe::Program program;
+        if (!probe::StartWatched(ProgramPath(), program, show.showCommand) ||
+            !probe::WaitForShownWindow(program)) {
+            probe::Finish(program);
+            continue;
+        }
+        HWND window = program.window;
+        const bool iconic = IsIconic(window) != 0;
+        const bool zoomed = IsZoomed(window) != 0;
+        Check(iconic == show.iconic && zoomed == show.zoomed,
+              "%s: the window opened %s, expected %s", show.how,
+              iconic ? "minimised" : (zoomed ? "maximised" : "normally"),
+              show.iconic ? "minimised" : (show.zoomed ? "maximised" : "normally"));
+        if (iconic) {
+            ShowWindow(window, SW_RESTORE);
+            Check(WaitForIconic(window, false), "%s: the window is still minimised", show.how);
+        }
+        if (probe::WaitForPaintedWindow(program)) {
+            probe::CheckTitle(window, "11 / 7   50%", show.how);
+            probe::CheckPicture(window, curve::kInitialSettings, show.how);
+        }
+        EndWithEscape(program);
+    }
+}
+
+void StartGroup()
+{
+    CheckStartup();
+    CheckShowCommands();
+}
+
 struct Group {
     const char* name;
     void (*run)();
@@ -730,6 +876,7 @@ const Group kGroups[] = {
     {"keys", KeysGroup},
     {"ends", EndsGroup},
     {"abuse", AbuseGroup},
+    {"start", StartGroup},
 };
 
 }  // namespace
@@ -752,7 +899,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     if (probe::CheckCount() == 0) {
-        std::printf("no checks ran; groups: window keys ends abuse\n");
+        std::printf("no checks ran; groups: window keys ends abuse start\n");
         return 1;
     }
     return probe::FailureCount() == 0 ? 0 : 1;

@@ -220,6 +220,7 @@ Differences Compare(const Capture& capture, const TracedPicture& picture, COLORR
 // handles them until the program ends.
 struct Watch {
     std::string path;
+    int showCommand = kNoShowCommand;
     HANDLE started = nullptr;  // an event, set once CreateProcess returned
     bool ok = false;
     DWORD error = 0;
@@ -276,6 +277,10 @@ DWORD WINAPI RunDebugger(void* parameter)
     buffer.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    if (watch.showCommand != kNoShowCommand) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(watch.showCommand);
+    }
     watch.ok = CreateProcessA(watch.path.c_str(), buffer.data(), nullptr, nullptr, FALSE,
                               DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup,
                               &watch.process) != 0;
@@ -394,11 +399,12 @@ bool Start(const std::string& path, const char* arguments, Program& program)
     return started;
 }
 
-bool StartWatched(const std::string& path, Program& program)
+bool StartWatched(const std::string& path, Program& program, int showCommand)
 {
     program.watch = std::make_unique<Watch>();
     Watch& watch = *program.watch;
     watch.path = path;
+    watch.showCommand = showCommand;
     watch.started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     watch.thread = CreateThread(nullptr, 0, RunDebugger, &watch, 0, nullptr);
     if (watch.started == nullptr || watch.thread == nullptr) {
@@ -426,21 +432,43 @@ void CheckNoExceptions(const Program& program, const char* when)
           static_cast<unsigned long>(exceptions == 0 ? 0 : program.watch->firstAddress));
 }
 
-bool WaitForPaintedWindow(Program& program)
+namespace {
+
+// Polls until the program has a main window for which ready() holds.
+bool WaitForWindow(Program& program, bool (*ready)(HWND), const char* what)
 {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kStartTimeoutMs) {
         program.window = FindProgramWindow(program.process.dwProcessId);
-        if (program.window != nullptr && GetWindowTextLengthA(program.window) > 0) {
+        if (program.window != nullptr && ready(program.window)) {
             return true;
         }
         if (WaitForSingleObject(program.process.hProcess, kPollMs) == WAIT_OBJECT_0) {
             break;
         }
     }
-    Check(false, "the program's window was not painted (window %p)",
+    Check(false, "the program's window was not %s (window %p)", what,
           static_cast<void*>(program.window));
     return false;
+}
+
+}  // namespace
+
+bool WaitForPaintedWindow(Program& program)
+{
+    return WaitForWindow(
+        program, [](HWND window) { return GetWindowTextLengthA(window) > 0; }, "painted");
+}
+
+bool WaitForShownWindow(Program& program)
+{
+    if (!WaitForWindow(program, [](HWND window) { return IsWindowVisible(window) != 0; },
+                       "shown")) {
+        return false;
+    }
+    // ShowWindow has returned in the program once its thread answers.
+    Settle(program.window);
+    return true;
 }
 
 bool WaitForExit(const Program& program, DWORD& exitCode)

@@ -38,16 +38,23 @@ struct Program {
 };
 
 bool Start(const std::string& path, const char* arguments, Program& program);
+// For StartWatched(): no show command in the program's STARTUPINFO
+// (STARTF_USESHOWWINDOW unset), as when it is started from a shell.
+constexpr int kNoShowCommand = -1;
 // Starts the program as its debugger, so that every exception raised in the
 // program's own code is seen. Wine ignores an exception that escapes a window
 // procedure, so a faulting handler does not end the process and its exit
-// code does not tell.
-bool StartWatched(const std::string& path, Program& program);
+// code does not tell. A show command other than kNoShowCommand goes into the
+// program's STARTUPINFO, as `start /min` or `start /max` put it there.
+bool StartWatched(const std::string& path, Program& program, int showCommand = kNoShowCommand);
 // For a watched program: checks that no exception was raised in its code.
 void CheckNoExceptions(const Program& program, const char* when);
 // Waits for the program's main window and its first paint (the title is set
 // at the end of every paint). False when it does not appear.
 bool WaitForPaintedWindow(Program& program);
+// Waits until the program's main window has been shown, painted or not (a
+// minimised window is not painted). False when it does not appear.
+bool WaitForShownWindow(Program& program);
 // Waits for the process to end; false when it still runs after ten seconds.
 bool WaitForExit(const Program& program, DWORD& exitCode);
 void Finish(Program& program);

@@ -4,8 +4,12 @@
 //   display): the trace alone, the paint from BeginPaint to EndPaint (which
 //   puts the picture on the canvas) and a WM_KEYDOWN until the title is set;
 // - the program itself from a browser key event to the title, which adds the
-//   way through the page's event queue and the program's waking up;
-// - the gzip size of the program's .wasm and .js.
+//   way through the page's event queue and the program's waking up, at
+//   device pixel ratios 1 and 2 (a 1000 x 1000 or 2000 x 2000 client);
+// - from navigation to the first title, with the moments its files arrive
+//   and the module is instantiated, the floor below which no first paint
+//   can come;
+// - the gzip size of every file a visitor downloads.
 // Medians in milliseconds; performance.now() counts in steps of 0.1 ms here.
 //   node web_latency.mjs   (the site from WYRENO_WEB_DIR)
 import { readFileSync } from 'node:fs';
@@ -16,6 +20,7 @@ import { launchBrowser, serveSite, siteDir, watchedPage } from '../tests/web/har
 const kSide = 1000;
 const kRepaints = 31;
 const kWarmUps = 3;
+const kStarts = 11;
 
 // Key presses that take the initial settings (11, 7, 50) to (50, 49, 100).
 const kToHeavy = [
@@ -72,8 +77,8 @@ async function keyToTitle(page, keys) {
   }, [keys, kRepaints, kWarmUps]);
 }
 
-async function programFigures(browser, site) {
-  const watched = await watchedPage(browser, { viewport: { width: kSide, height: kSide } });
+async function programFigures(browser, site, deviceScaleFactor) {
+  const watched = await watchedPage(browser, { viewport: { width: kSide, height: kSide }, deviceScaleFactor });
   const { page } = watched;
   await page.goto(site.url);
   await page.waitForFunction(() => document.title.endsWith('%'));
@@ -83,6 +88,58 @@ async function programFigures(browser, site) {
   await watched.close();
   watched.check();
   return { light, heavy, title };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// From navigation to the first title in fresh pages, and when on the way the
+// files arrived and the module was instantiated; also the files downloaded.
+async function startFigures(browser, site) {
+  const runs = [];
+  const files = new Set();
+  for (let i = 0; i < kStarts; ++i) {
+    const watched = await watchedPage(browser, { viewport: { width: kSide, height: kSide } });
+    const { page } = watched;
+    page.on('response', (response) => files.add(new URL(response.url()).pathname.slice(1) || 'index.html'));
+    await page.addInitScript(() => {
+      const moments = { instantiated: 0, title: 0 };
+      window.startMoments = moments;
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = function (...args) {
+        return instantiate.apply(this, args).then((result) => {
+          moments.instantiated = performance.now();
+          return result;
+        });
+      };
+      const title = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
+      Object.defineProperty(document, 'title', {
+        configurable: true,
+        get() { return title.get.call(this); },
+        set(value) {
+          if (!moments.title && value.endsWith('%')) moments.title = performance.now();
+          title.set.call(this, value);
+        },
+      });
+    });
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.startMoments.title > 0);
+    runs.push(await page.evaluate(() => {
+      const arrived = (file) => performance.getEntriesByName(new URL(file, location.href).href)[0].responseEnd;
+      return {
+        page: performance.getEntriesByType('navigation')[0].responseEnd,
+        js: arrived('wyreno.js'),
+        wasm: arrived('wyreno.wasm'),
+        ...window.startMoments,
+      };
+    }));
+    await watched.close();
+    watched.check();
+  }
+  const figures = {};
+  for (const key of Object.keys(runs[0])) {
+    figures[key] = median(runs.map((run) => run[key]));
+  }
+  return { figures, files: [...files].sort() };
 }
 
 function gzipSize(file) {
@@ -95,17 +152,34 @@ try {
   for (const line of await driverFigures(browser, site)) {
     console.log(line);
   }
-  const program = await programFigures(browser, site);
   console.log();
   console.log(`browser key event to title, the program itself, medians of ${kRepaints}, ms`);
-  console.log(`${'light (11, 7, 50)'.padEnd(22)} ${program.light.toFixed(2).padStart(8)}`);
-  console.log(`${'heavy (50, 49, 100)'.padEnd(22)} ${program.heavy.toFixed(2).padStart(8)}   (${program.title})`);
+  for (const ratio of [1, 2]) {
+    const program = await programFigures(browser, site, ratio);
+    const client = `${kSide * ratio} x ${kSide * ratio}`;
+    console.log(`${`light (11, 7, 50), ${client}`.padEnd(34)} ${program.light.toFixed(2).padStart(8)}`);
+    console.log(`${`heavy (50, 49, 100), ${client}`.padEnd(34)} ${program.heavy.toFixed(2).padStart(8)}   (${program.title})`);
+  }
+
+  const start = await startFigures(browser, site);
   console.log();
-  const wasm = gzipSize('wyreno.wasm');
-  const js = gzipSize('wyreno.js');
-  const raw = (file) => readFileSync(path.join(siteDir, file)).length;
-  console.log(`size: wyreno.wasm ${raw('wyreno.wasm')} bytes, wyreno.js ${raw('wyreno.js')} bytes; ` +
-              `gzip -9: ${wasm} + ${js} = ${wasm + js} bytes`);
+  console.log(`from navigation, ${kSide} x ${kSide} page, medians of ${kStarts} fresh pages, ms`);
+  const labels = {
+    page: 'page arrived', js: 'wyreno.js arrived', wasm: 'wyreno.wasm arrived',
+    instantiated: 'module instantiated', title: 'first title',
+  };
+  for (const [key, label] of Object.entries(labels)) {
+    console.log(`${label.padEnd(22)} ${start.figures[key].toFixed(1).padStart(8)}`);
+  }
+
+  console.log();
+  let total = 0;
+  const sizes = start.files.map((file) => {
+    const size = gzipSize(file);
+    total += size;
+    return `${file} ${readFileSync(path.join(siteDir, file)).length} (${size})`;
+  });
+  console.log(`downloaded, bytes (gzip -9): ${sizes.join(', ')}; total gzip -9 ${total}`);
 } finally {
   await browser.close();
   await site.stop();

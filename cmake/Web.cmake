@@ -1,7 +1,8 @@
 # The WebAssembly build (emscripten): the shell over winlite's web display as
-# a static site in the build directory (index.html, wyreno.js, wyreno.wasm and
-# the icon), which any static host can serve. With WYRENO_TESTS the test and
-# benchmark programs, defined beside their sources, go to the pages in test/.
+# a static site in the build directory (index.html, wyreno.js, wyreno.wasm,
+# wyreno-wasm.js for opening it from disk, and the icon), which any static
+# host can serve. With WYRENO_TESTS the test and benchmark programs, defined
+# beside their sources, go to the pages in test/.
 
 # emcc runs node when it links, and Debian's emscripten needs node modules
 # from /usr/share/nodejs, which node does not search by itself.
@@ -57,6 +58,14 @@ target_link_libraries(wyreno PRIVATE curve winlite_web)
 winlite_add_resources(wyreno ICON MAINICON ${PROJECT_SOURCE_DIR}/res/wyreno.ico)
 target_link_options(wyreno PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})
 set_target_properties(wyreno PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WYRENO_SITE_DIR})
+# The same program file as a script, which the page loads instead when it is
+# opened from disk: a browser fetches nothing from file:// addresses.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(TARGET wyreno POST_BUILD
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/embed-wasm.py
+          ${WYRENO_SITE_DIR}/wyreno.wasm ${WYRENO_SITE_DIR}/wyreno-wasm.js
+  BYPRODUCTS ${WYRENO_SITE_DIR}/wyreno-wasm.js
+  VERBATIM)
 
 # The page, whose canvas is the window's client area, and the program's icon
 # as its favicon until the program sets it from its icon resource.

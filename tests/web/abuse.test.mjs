@@ -66,14 +66,20 @@ describe('held keys', () => {
 });
 
 describe('keys with modifiers', () => {
-  test('Control, Shift and the logo key still give the key; Alt makes a system key', async () => {
+  test('Shift still gives the key; Control and the logo key leave it to the browser; Alt makes a system key', async () => {
     await withProgram(shared, async (page) => {
       const steps = [
-        ['Control+KeyS', ['ring+']],
         ['Shift+ArrowUp', ['wheel+']],
-        ['Meta+KeyF', ['pen+10']],
-        ['Control+Shift+PageDown', ['pen-1']],
-        ['Control+Digit5', ['colour:5']],
+        ['Shift+KeyF', ['pen+10']],
+        // The browser's shortcuts: find, save, bookmark, copy, cut, paste,
+        // find next, bookmarks, tabs, history, and words or the page's ends.
+        ...['KeyF', 'KeyS', 'KeyD', 'KeyC', 'KeyX', 'KeyV', 'KeyG', 'KeyB', 'Digit5',
+          'ArrowRight', 'ArrowLeft', 'ArrowUp', 'Home', 'End', 'PageUp', 'PageDown',
+        ].map((key) => [`Control+${key}`, []]),
+        ['Control+Shift+PageDown', []],
+        ['Meta+KeyS', []],
+        ['Meta+KeyF', []],
+        ['Meta+ArrowRight', []],
         // WM_SYSKEYDOWN, which the program leaves alone.
         ['Alt+KeyS', []],
         ['Alt+Digit3', []],
@@ -111,9 +117,9 @@ describe('keys with modifiers', () => {
         cancelled.map((value, index) => `${cases[index][1]} ${JSON.stringify(cases[index][2])}: ${value}`),
         cases.map(([, code, modifiers, value]) => `${code} ${JSON.stringify(modifiers)}: ${value}`),
       );
-      // Cancelled or not, the keys reached the program: Down, Page Up, S and
-      // Control+Down step; Alt+Left is a system key.
-      await expectShows(page, ['wheel-', 'pen+1', 'ring+', 'wheel-'], 'after the shortcuts');
+      // Cancelled or not, the keys without Control reached the program:
+      // Down, Page Up and S step; Alt+Left is a system key.
+      await expectShows(page, ['wheel-', 'pen+1', 'ring+'], 'after the shortcuts');
     });
   });
 });

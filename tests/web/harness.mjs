@@ -1,14 +1,17 @@
 // What every browser test needs: the site served on 127.0.0.1 by the
-// project's own server, the system's Chromium driven by playwright-core, and
-// a page that fails the test on any page error or console error.
+// project's own server, the system's Chromium driven by playwright-core (or,
+// with WYRENO_BROWSER=firefox, Firefox ESR through firefox.mjs), and a page
+// that fails the test on any page error or console error.
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createInterface } from 'node:readline';
 import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { launchFirefox } from './firefox.mjs';
 
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -17,6 +20,9 @@ export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url
 export const siteDir = process.env.WYRENO_WEB_DIR ?? path.join(sourceDir, 'build/web');
 
 export const chromiumPath = process.env.WYRENO_CHROMIUM ?? '/usr/bin/chromium';
+
+// The browser the tests run in: chromium or firefox.
+export const browserName = process.env.WYRENO_BROWSER ?? 'chromium';
 
 // Starts scripts/serve-web on a free port and resolves to { url, stop }.
 export async function serveSite(folder = siteDir) {
@@ -44,10 +50,14 @@ export async function serveSite(folder = siteDir) {
   };
 }
 
-// Headless Chromium with a fresh profile (playwright-core gives every launch
-// a new temporary --user-data-dir and removes it at close). No network
-// services, no GPU and no sandbox, which a root user inside a container lacks.
+// The headless browser with a fresh profile (playwright-core gives every
+// launch a new temporary --user-data-dir and removes it at close). Chromium
+// runs without network services, GPU or sandbox, which a root user inside a
+// container lacks.
 export function launchBrowser() {
+  if (browserName === 'firefox') {
+    return launchFirefox();
+  }
   return chromium.launch({
     executablePath: chromiumPath,
     headless: true,
@@ -117,6 +127,9 @@ export async function canvasState(page) {
   const state = await page.evaluate(() => {
     const canvas = document.getElementById('client');
     const box = canvas.getBoundingClientRect();
+    // The site's touch controls; the test pages have none.
+    const panel = document.getElementById('controls');
+    const controls = panel ? panel.getBoundingClientRect() : { height: 0 };
     let pixels = '';
     if (canvas.width > 0 && canvas.height > 0) {
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -130,6 +143,8 @@ export async function canvasState(page) {
       height: canvas.height,
       box: [box.left, box.top, box.width, box.height],
       hidden: canvas.hidden,
+      ratio: window.devicePixelRatio,
+      controls: controls.height > 0 ? [controls.left, controls.top, controls.width, controls.height] : null,
       page: [window.innerWidth, window.innerHeight],
       pixels: btoa(pixels),
     };
@@ -155,6 +170,57 @@ export function pictureDifference(actual, expectedPixels, width) {
     }
   }
   return count === 0 ? null : `${count} pixels differ, first ${first.join('; ')}`;
+}
+
+// The pixels of a PNG image (8 bits per channel, RGB or RGBA, not
+// interlaced, as browsers' screenshots are): { width, height, rgba }.
+export function decodePng(png) {
+  let offset = 8;  // after the signature
+  let header = null;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('latin1', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9], interlace: body[12] };
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4 }[header.colour];
+  if (header.depth !== 8 || !channels || header.interlace !== 0) {
+    throw new Error(`a PNG image this decoder does not read: ${JSON.stringify(header)}`);
+  }
+  const { width, height } = header;
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? rows[y * stride + x - channels] : 0;
+      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const upLeft = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      rows[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4, 0xff);
+  for (let i = 0; i < width * height; ++i) {
+    rows.copy(rgba, i * 4, i * channels, i * channels + 3);
+  }
+  return { width, height, rgba };
 }
 
 // The SHA-256 of the canvas's pixels, computed in the page: for pictures too
@@ -220,7 +286,7 @@ async function runWatched(watched, body) {
 }
 
 // Waits until the canvas (in a Page or the Frame the program runs in) has
-// this size.
+// this size in device pixels.
 export function waitForCanvasSize(page, width, height) {
   return page.waitForFunction(([w, h]) => {
     const canvas = document.getElementById('client');
@@ -229,13 +295,20 @@ export function waitForCanvasSize(page, width, height) {
 }
 
 // The title and every pixel against the engine after the operations, for
-// the page's present size (page: a Page or a Frame); the canvas must fill
-// the page exactly.
+// the canvas's present size in device pixels (page: a Page or a Frame). The
+// canvas must fill the page exactly, or with touch controls the part they
+// leave, and have one pixel per device pixel.
 export async function expectShows(page, operations, label) {
   const state = await canvasState(page);
-  const [width, height] = state.page;
-  assert.deepEqual([state.width, state.height], [width, height], `${label}: canvas size`);
-  assert.deepEqual(state.box, [0, 0, width, height], `${label}: canvas place`);
+  const { width, height } = state;
+  const [, , boxWidth, boxHeight] = state.box;
+  assert.ok(Math.abs(boxWidth * state.ratio - width) < 1 && Math.abs(boxHeight * state.ratio - height) < 1,
+    `${label}: a ${width} x ${height} canvas laid out at ${boxWidth} x ${boxHeight} at ratio ${state.ratio}`);
+  if (!state.controls) {
+    assert.deepEqual(state.box, [0, 0, ...state.page], `${label}: canvas place`);
+  } else {
+    assert.deepEqual(state.box.slice(0, 2), [0, 0], `${label}: canvas place`);
+  }
   assert.equal(state.hidden, false, `${label}: canvas hidden`);
   const want = expected(width, height, operations);
   assert.equal(await page.title(), want.title, `${label}: title`);

@@ -1,17 +1,32 @@
-// The program in the browser as a user meets it: the title after every key,
-// every pixel of the canvas compared with the curve engine's trace after keys,
-// colour digits and page resizes, the Windows-1250 title, the favicon, the end
-// on Escape and starting again, and a browser without WebAssembly.
+// The program in the browser as a user meets it, in Chromium and in Firefox:
+// the title after every key, every pixel of the canvas compared with the
+// curve engine's trace after keys, colour digits and page resizes, one canvas
+// pixel per device pixel, the touch controls, the Windows-1250 title, the
+// favicon, the end on Escape and starting again, and a browser without
+// WebAssembly.
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasDigest, expected, expectShows, sharedBrowser, sourceDir,
+  browserName, canvasDigest, expected, expectShows, sharedBrowser, sourceDir,
   waitForCanvasSize, withProgram, inWatchedPage,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
+
+// The notice that replaces the canvas, and whether it offers to start again.
+function notice(page) {
+  return page.evaluate(() => ({
+    shown: !document.getElementById('notice').hidden,
+    text: document.getElementById('notice-text').textContent,
+    startAgain: !document.getElementById('start-again').hidden,
+  }));
+}
+
+function waitForNotice(page) {
+  return page.waitForFunction(() => !document.getElementById('notice').hidden);
+}
 
 // A key Playwright cannot press by name (its keypad has Num Lock off, its
 // layout is the US one): a key and code as another keyboard sends them.
@@ -40,18 +55,19 @@ describe('start-up', () => {
 
   test('the favicon is the program icon', async () => {
     await withProgram(shared, async (page) => {
-      // The program sets it from its icon resource, as a data URL the page fetches.
-      const bytes = await page.evaluate(async () => {
+      const icon = await page.evaluate(async () => {
         const response = await fetch(document.querySelector('link[rel=icon]').href);
-        return response.ok ? Array.from(new Uint8Array(await response.arrayBuffer())) : null;
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        return { status: response.status, bytes: btoa(String.fromCharCode(...bytes)) };
       });
-      assert.ok(bytes, 'the favicon cannot be fetched');
-      assert.deepEqual(Buffer.from(bytes), readFileSync(`${sourceDir}/res/wyreno.ico`));
+      assert.equal(icon.status, 200);
+      assert.deepEqual(Buffer.from(icon.bytes, 'base64'), readFileSync(`${sourceDir}/res/wyreno.ico`));
     });
   });
 
-  test('one canvas pixel per CSS pixel on a high-density screen', async () => {
+  test('one canvas pixel per device pixel on a high-density screen', async () => {
     await withProgram(shared, { viewport: { width: 300, height: 200 }, deviceScaleFactor: 2 }, async (page) => {
+      await waitForCanvasSize(page, 600, 400);
       await expectShows(page, [], 'device pixel ratio 2');
     });
   });
@@ -77,9 +93,10 @@ describe('keys', () => {
     { press: 'KeyG', ops: ['pen+1'] },
     { press: 'PageDown', ops: ['pen-1'] },
     { press: 'KeyB', ops: ['pen-1'] },
-    // Letters are the same key with Shift, and with Control as on the platform.
+    // Letters are the same key with Shift; with Control they are the
+    // browser's shortcuts.
     { press: 'Shift+KeyS', ops: ['ring+'] },
-    { press: 'Control+KeyD', ops: ['wheel+'] },
+    { press: 'Control+KeyD', ops: [] },
     // The main row's digits choose colours, also with Shift.
     { press: 'Digit0', ops: ['colour:0'] },
     { press: 'Digit3', ops: ['colour:3'] },
@@ -88,12 +105,11 @@ describe('keys', () => {
     // Keypad digits (Num Lock on) have codes of their own and choose nothing.
     { dispatch: ['1', 'Numpad1'], ops: [] },
     { dispatch: ['5', 'Numpad5'], ops: [] },
-    // Without Num Lock the keypad is arrows and paging keys; Playwright's
-    // keypad is that one.
-    { press: 'Numpad6', ops: ['ring+'] },
-    { press: 'Numpad8', ops: ['wheel+'] },
-    { press: 'Numpad7', ops: ['pen+10'] },
-    { press: 'Numpad1', ops: ['pen-10'] },
+    // Without Num Lock the keypad is arrows and paging keys.
+    { dispatch: ['ArrowRight', 'Numpad6'], ops: ['ring+'] },
+    { dispatch: ['ArrowUp', 'Numpad8'], ops: ['wheel+'] },
+    { dispatch: ['Home', 'Numpad7'], ops: ['pen+10'] },
+    { dispatch: ['End', 'Numpad1'], ops: ['pen-10'] },
     { dispatch: ['PageDown', 'Numpad3'], ops: ['pen-1'] },
     // A layout that puts another letter at a place: the letter counts.
     { dispatch: ['s', 'KeyW'], ops: ['ring+'] },
@@ -161,6 +177,112 @@ describe('resizing', () => {
   });
 });
 
+describe('touch controls', () => {
+  const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+  // Shows the controls: a coarse pointer shows them at once, else the first touch.
+  async function touchControls(page) {
+    await page.touchscreen.tap(100, 100);
+    await page.waitForFunction(() => document.getElementById('controls').getBoundingClientRect().height > 0);
+  }
+
+  // Each control by its accessible name, and what it does.
+  const controls = [
+    ['Ring larger', 'ring+'], ['Ring smaller', 'ring-'], ['Wheel larger', 'wheel+'],
+    ['Wheel smaller', 'wheel-'], ['Pen +10 %', 'pen+10'], ['Pen −10 %', 'pen-10'],
+    ['Pen +1 %', 'pen+1'], ['Pen −1 %', 'pen-1'],
+    ['Colour 0 (grey)', 'colour:0'], ['Colour 1 (blue)', 'colour:1'], ['Colour 2 (green)', 'colour:2'],
+    ['Colour 3 (cyan)', 'colour:3'], ['Colour 4 (red)', 'colour:4'], ['Colour 5 (magenta)', 'colour:5'],
+    ['Colour 6 (yellow)', 'colour:6'], ['Colour 7 (light grey)', 'colour:7'],
+    ['Colour 8 (violet)', 'colour:8'], ['Colour 9 (pink)', 'colour:9'],
+  ];
+
+  // The centre of the button with this accessible name.
+  async function buttonCentre(page, name) {
+    return page.evaluate((label) => {
+      const button = [...document.querySelectorAll('#controls button')]
+        .find((element) => element.getAttribute('aria-label') === label);
+      const box = button.getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];
+    }, name);
+  }
+
+  test('a phone shows the settings and the square figure above the controls, all without scrolling', async () => {
+    await withProgram(shared, phone, async (page) => {
+      await touchControls(page);
+      const layout = await page.evaluate(() => {
+        const box = (id) => {
+          const { top, bottom, width, height } = document.getElementById(id).getBoundingClientRect();
+          return { top, bottom, width, height };
+        };
+        return {
+          canvas: box('client'), controls: box('controls'),
+          page: [innerWidth, innerHeight],
+          scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
+          status: document.getElementById('status').textContent,
+          names: [...document.querySelectorAll('#controls button')].map((b) => b.getAttribute('aria-label')),
+        };
+      });
+      assert.deepEqual(layout.scroll, layout.page, 'the page does not scroll');
+      assert.ok(layout.canvas.height >= layout.canvas.width, 'the whole square figure is on the canvas');
+      assert.ok(layout.controls.top >= layout.canvas.bottom && layout.controls.bottom <= layout.page[1],
+        'the controls are below the canvas, on the page');
+      assert.equal(layout.status, await page.title());
+      assert.deepEqual(layout.names.sort(), [...controls.map(([name]) => name), 'Quit'].sort());
+      await expectShows(page, [], 'phone');
+    });
+  });
+
+  test('each control steps the settings as its key does, and Quit ends the program', async () => {
+    await withProgram(shared, { ...phone, deviceScaleFactor: 1 }, async (page) => {
+      await touchControls(page);
+      const operations = [];
+      for (const [name, op] of controls) {
+        await page.mouse.click(...await buttonCentre(page, name));
+        operations.push(op);
+        await expectShows(page, operations, name);
+        assert.equal(await page.evaluate(() => document.getElementById('status').textContent), await page.title());
+      }
+      // A keyboard user: Enter on a focused control presses it once.
+      await page.evaluate(() => document.querySelector('[aria-label="Ring larger"]').focus());
+      await page.keyboard.press('Enter');
+      operations.push('ring+');
+      await expectShows(page, operations, 'Enter on Ring larger');
+
+      // Held, a control repeats as a held key does, and stops when let go.
+      await page.mouse.move(...await buttonCentre(page, 'Pen −1 %'));
+      await page.mouse.down();
+      await page.waitForFunction(() => / 4[0-7]%$/.test(document.title.replace(/\u00a0/g, ' ')));
+      await page.mouse.up();
+      const pen = Number(/(\d+)%$/.exec(await page.title())[1]);
+      await new Promise((resolve) => { setTimeout(resolve, 300); });
+      operations.push(...Array(50 - pen).fill('pen-1'));
+      await expectShows(page, operations, 'Pen −1 % held');
+
+      await page.mouse.click(...await buttonCentre(page, 'Quit'));
+      await waitForNotice(page);
+      assert.equal((await notice(page)).text, 'Wyřeno has ended with exit code 0.');
+    });
+  });
+});
+
+describe('a new device pixel ratio', () => {
+  // Chromium's emulation changes the ratio without telling the page; the
+  // browser tests there zoom instead.
+  test('resizes the client area to the new device pixels and repaints it', {
+    skip: browserName !== 'firefox' && 'the ratio alone changes only in Firefox\'s emulation',
+  }, async () => {
+    await withProgram(shared, { viewport: { width: 200, height: 150 } }, async (page) => {
+      await page.keyboard.press('Digit6');
+      for (const ratio of [2, 1.5, 3, 1]) {
+        await page.setDeviceScaleFactor(ratio);
+        await waitForCanvasSize(page, 200 * ratio, 150 * ratio);
+        await expectShows(page, ['colour:6'], `ratio ${ratio}`);
+      }
+    });
+  });
+});
+
 describe('a large page', () => {
   test('grows the program\'s memory for its pixels and still paints every one', async () => {
     await withProgram(shared, { viewport: { width: 320, height: 240 } }, async (page) => {
@@ -184,18 +306,18 @@ describe('the end', () => {
     await withProgram(shared, async (page) => {
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('Escape');
-      const notice = page.locator('#notice');
-      await notice.waitFor({ state: 'visible' });
-      assert.match(await notice.innerText(), /Wyřeno has ended with exit code 0\./);
-      assert.equal(await page.locator('#client').isHidden(), true);
+      await waitForNotice(page);
+      assert.deepEqual(await notice(page),
+        { shown: true, text: 'Wyřeno has ended with exit code 0.', startAgain: true });
+      assert.equal(await page.evaluate(() => document.getElementById('client').hidden), true);
       // Keys after the end reach nothing and break nothing.
       await page.keyboard.press('ArrowLeft');
       await page.keyboard.press('Escape');
-      assert.match(await notice.innerText(), /exit code 0/);
+      assert.match((await notice(page)).text, /exit code 0/);
 
-      const button = page.getByRole('button', { name: 'Start again' });
-      assert.equal(await button.evaluate((element) => element === document.activeElement), true);
-      await button.click();
+      // Start again has the focus: Enter presses it.
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'start-again');
+      await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again');
     });
@@ -209,10 +331,10 @@ describe('a browser without WebAssembly', () => {
         delete window.WebAssembly;
       });
       await page.goto(shared.site.url);
-      const notice = page.locator('#notice');
-      await notice.waitFor({ state: 'visible' });
-      assert.match(await notice.innerText(), /WebAssembly/);
-      assert.equal(await page.locator('#start-again').isHidden(), true);
+      await waitForNotice(page);
+      const shown = await notice(page);
+      assert.match(shown.text, /WebAssembly, which this browser does not support/);
+      assert.equal(shown.startAgain, false);
     });
   });
 });

@@ -1,27 +1,33 @@
 // Opens the site in headless Chromium, waits for the first paint, saves a
 // PNG screenshot of the page, ends the program with Escape and prints the
 // screenshot's path and the program's exit code (scripts/run --web without
-// a display).
-//   node screenshot.mjs URL FILE [WIDTH HEIGHT]
+// a display). "phone" takes a 390 x 844 touch screen at device scale 2, its
+// touch controls shown.
+//   node screenshot.mjs URL FILE [WIDTH HEIGHT | phone]
 import { launchBrowser, watchedPage } from './harness.mjs';
 
 const [url, file, width = '800', height = '600'] = process.argv.slice(2);
 if (!url || !file) {
-  console.error('usage: screenshot.mjs URL FILE [WIDTH HEIGHT]');
+  console.error('usage: screenshot.mjs URL FILE [WIDTH HEIGHT | phone]');
   process.exit(64);
 }
+const phone = width === 'phone';
+const screen = phone
+  ? { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true }
+  : { viewport: { width: Number(width), height: Number(height) } };
 
 const browser = await launchBrowser();
 let status = 1;
 try {
-  const watched = await watchedPage(browser, {
-    viewport: { width: Number(width), height: Number(height) },
-  });
+  const watched = await watchedPage(browser, screen);
   const { page } = watched;
   await page.goto(url);
+  if (phone) {
+    await page.touchscreen.tap(10, 10);  // touch controls show at the first touch, if not before
+  }
   // The title stays "Wyřeno" until the end of the first paint.
   await page.waitForFunction(() => document.title.endsWith('%'), null, { timeout: 60_000 });
-  await page.screenshot({ path: file });
+  await page.screenshot({ path: file, scale: 'device' });
   console.log(`screenshot: ${file}`);
 
   await page.keyboard.press('Escape');

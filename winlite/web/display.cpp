@@ -18,9 +18,9 @@ std::uint32_t PixelOf(COLORREF color)
     return kOpaque | (color & 0x00FFFFFFU);
 }
 
-void PageSize(int* width, int* height)
+void ClientSize(int* width, int* height)
 {
-    winlite_web_page_size(width, height);
+    winlite_web_client_size(width, height);
     *width = std::max(*width, 0);
     *height = std::max(*height, 0);
 }
@@ -32,10 +32,11 @@ core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
     if (open_) {
         return {core::kNoDisplayWindow, 0, 0, false};
     }
-    // The client area is the page, whatever size the program asked for.
+    // The client area is the canvas as the page lays it out, in device
+    // pixels, whatever size the program asked for.
     int width = 0;
     int height = 0;
-    PageSize(&width, &height);
+    ClientSize(&width, &height);
     winlite_web_open();
     SetTitle(kCanvasWindow, window.title);
     if (window.icon != nullptr) {
@@ -68,7 +69,7 @@ void WebDisplay::Destroy(core::DisplayWindow /*window*/)
     screenChangePending_ = false;
     width_ = 0;
     height_ = 0;
-    std::vector<std::uint32_t>().swap(pixels_);
+    pixels_.reset();
 }
 
 void WebDisplay::SetTitle(core::DisplayWindow /*window*/, const char* title)
@@ -80,7 +81,7 @@ void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area,
 {
     const std::uint32_t pixel = PixelOf(color);
     for (LONG y = area.top; y < area.bottom; ++y) {
-        std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
         std::fill(row + area.left, row + area.right, pixel);
     }
     Touch(area);
@@ -109,7 +110,7 @@ void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayP
 void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 {
     if (!core::IsEmpty(changed_)) {
-        winlite_web_present(pixels_.data(), width_, height_, changed_.left, changed_.top,
+        winlite_web_present(pixels_.get(), width_, height_, changed_.left, changed_.top,
                             changed_.right, changed_.bottom);
     }
     changed_ = {};
@@ -117,11 +118,12 @@ void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 
 core::ScreenFacts WebDisplay::Screen()
 {
-    // The page is the whole screen and its work area; the canvas is the
-    // client area, without a frame or caption.
+    // The canvas's place on the page is the whole screen and its work area,
+    // in device pixels; the canvas is the client area, without a frame or
+    // caption.
     int width = 0;
     int height = 0;
-    PageSize(&width, &height);
+    ClientSize(&width, &height);
     return core::ScreenFacts{width, height, RECT{0, 0, width, height}, core::FrameSize{}};
 }
 
@@ -187,7 +189,9 @@ void WebDisplay::Resize(int width, int height)
     width_ = width;
     height_ = height;
     winlite_web_size_canvas(width, height);
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    // Left unset: the core exposes the whole new client area, and only
+    // painted parts are ever put on the canvas.
+    pixels_.reset(new std::uint32_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
     changed_ = {};
 }
 

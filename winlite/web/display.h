@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "core/display.h"
 #include "core/region.h"
@@ -38,7 +38,7 @@ private:
     bool screenChangePending_ = false;
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;  // row by row, bytes R, G, B, A
+    std::unique_ptr<std::uint32_t[]> pixels_;  // row by row, bytes R, G, B, A
     RECT changed_ = {};  // the part of the buffer changed since the last present
 };
 

@@ -1,6 +1,8 @@
 // The browser side of winlite's web display, linked into wyreno.js with
 // emcc --js-library. The page's canvas is the one window's client area, one
-// canvas pixel per CSS pixel, filling the page. Browser events wait in a queue
+// canvas pixel per device pixel, so that nothing is scaled or smoothed on a
+// high-density screen; the page lays the canvas out and a ResizeObserver
+// tells its size in device pixels. Browser events wait in a queue
 // here until the program's message loop takes them (winlite_web_next_event);
 // when it finds none it sleeps in winlite_web_wait, the one import that
 // suspends the program (ASYNCIFY), and the next event wakes it.
@@ -27,6 +29,10 @@ mergeInto(LibraryManager.library, {
     wakeUp: null,  // set while the program sleeps in winlite_web_wait
     decoder: null,
     listening: false,
+    observer: null,  // the ResizeObserver on the canvas, while listening
+    clientSize: null,  // [width, height] in device pixels, as last observed
+    densityQuery: null,  // matches the present device pixel ratio
+    delivered: {},  // codes whose keydown the program got, until their keyup
 
     // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code.
     scanOrder: [
@@ -74,8 +80,7 @@ mergeInto(LibraryManager.library, {
     },
     // Keys whose browser action a user of this page does not want: scrolling.
     // Everything with Control, Alt or Meta, the function keys, Tab and Escape
-    // keep their browser meaning (reload, close, back, full screen...), and
-    // the program still gets them.
+    // keep their browser meaning (reload, close, back, full screen...).
     scrollingKeys: ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'PageUp', 'PageDown',
                     'Home', 'End', 'Space', 'Backspace'],
 
@@ -152,8 +157,22 @@ mergeInto(LibraryManager.library, {
       if (key === 0 || event.isComposing) {
         return;
       }
-      if (down && !event.ctrlKey && !event.altKey && !event.metaKey &&
-          WinliteWeb.scrollingKeys.indexOf(event.code) >= 0) {
+      // With Control or Meta a key is the browser's shortcut (find, save,
+      // copy...) and not the program's; a key that was already down when
+      // the modifier came still has its release delivered.
+      if (event.ctrlKey || event.metaKey) {
+        if (down || !WinliteWeb.delivered[event.code]) return;
+      }
+      if (down) {
+        WinliteWeb.delivered[event.code] = true;
+      } else {
+        delete WinliteWeb.delivered[event.code];
+      }
+      // A focused button keeps Space and Enter to press it.
+      var onButton = typeof HTMLButtonElement === 'function' &&
+                     event.target instanceof HTMLButtonElement;
+      if (down && !event.altKey && !onButton &&
+          WinliteWeb.scrollingKeys.indexOf(event.code) >= 0 && event.preventDefault) {
         event.preventDefault();
       }
       var flags = (down ? WinliteWeb.kKeyPressed : 0) |
@@ -163,13 +182,54 @@ mergeInto(LibraryManager.library, {
                        Math.floor(event.timeStamp) >>> 0]);
     },
 
+    // The canvas's laid-out size in device pixels, worked out from its CSS
+    // size where the browser does not observe device pixels.
+    measure: function () {
+      var box = WinliteWeb.canvas.getBoundingClientRect();
+      var ratio = window.devicePixelRatio || 1;
+      return [Math.round(box.width * ratio), Math.round(box.height * ratio)];
+    },
+
     // A storm of resizes becomes one: only the latest size matters.
-    onResize: function () {
+    resized: function (size) {
+      WinliteWeb.clientSize = size;
       var last = WinliteWeb.queue[WinliteWeb.queue.length - 1];
       if (last && last[0] === WinliteWeb.kEventResized) {
         WinliteWeb.queue.pop();
       }
-      WinliteWeb.push([WinliteWeb.kEventResized, window.innerWidth, window.innerHeight, 0, 0]);
+      WinliteWeb.push([WinliteWeb.kEventResized, size[0], size[1], 0, 0]);
+    },
+
+    // The browser's own count of device pixels is exact where layout snaps
+    // the canvas to them. Where it is no count of device pixels at all (an
+    // emulated ratio that it leaves out), it is far from the CSS size times
+    // the ratio, and that product counts.
+    onObserved: function (entries) {
+      var entry = entries[entries.length - 1];
+      var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      var size = WinliteWeb.measure();
+      if (box && Math.abs(box.inlineSize - size[0]) <= 1 && Math.abs(box.blockSize - size[1]) <= 1) {
+        size = [box.inlineSize, box.blockSize];
+      }
+      WinliteWeb.resized(size);
+    },
+
+    // A new device pixel ratio (zoom, another screen) changes the client
+    // area's size in device pixels even where the CSS size stays. Where the
+    // observer counts device pixels it reports the exact size after this.
+    watchDensity: function () {
+      if (WinliteWeb.densityQuery) {
+        WinliteWeb.densityQuery.removeEventListener('change', WinliteWeb.onDensity);
+        WinliteWeb.densityQuery = null;
+      }
+      if (!WinliteWeb.listening || !window.matchMedia) return;
+      WinliteWeb.densityQuery = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      WinliteWeb.densityQuery.addEventListener('change', WinliteWeb.onDensity);
+    },
+
+    onDensity: function () {
+      WinliteWeb.watchDensity();
+      WinliteWeb.resized(WinliteWeb.measure());
     },
 
     listen: function (on) {
@@ -178,25 +238,49 @@ mergeInto(LibraryManager.library, {
       var change = on ? window.addEventListener : window.removeEventListener;
       change.call(window, 'keydown', WinliteWeb.onKey);
       change.call(window, 'keyup', WinliteWeb.onKey);
-      change.call(window, 'resize', WinliteWeb.onResize);
+      WinliteWeb.delivered = {};
+      if (on) {
+        WinliteWeb.observer = new ResizeObserver(WinliteWeb.onObserved);
+        try {
+          WinliteWeb.observer.observe(WinliteWeb.canvas, { box: 'device-pixel-content-box' });
+        } catch (error) {
+          WinliteWeb.observer.observe(WinliteWeb.canvas);
+        }
+      } else {
+        WinliteWeb.observer.disconnect();
+        WinliteWeb.observer = null;
+      }
+      WinliteWeb.watchDensity();
     },
   },
 
-  winlite_web_page_size: function (width, height) {
-    HEAP32[width >> 2] = window.innerWidth;
-    HEAP32[height >> 2] = window.innerHeight;
+  // The client area's size in device pixels: the canvas's as last observed,
+  // or as laid out before the first observation.
+  winlite_web_client_size__deps: ['$WinliteWeb'],
+  winlite_web_client_size: function (width, height) {
+    if (!WinliteWeb.canvas) {
+      WinliteWeb.canvas = Module['canvas'] || document.getElementById('client');
+    }
+    var size = WinliteWeb.clientSize || WinliteWeb.measure();
+    HEAP32[width >> 2] = size[0];
+    HEAP32[height >> 2] = size[1];
   },
 
-  // Opens the client area on the page's canvas and starts listening.
+  // Opens the client area on the page's canvas and starts listening; keys
+  // the page kept while the program loaded come first, in their order.
   winlite_web_open__deps: ['$WinliteWeb'],
   winlite_web_open: function () {
     var canvas = Module['canvas'] || document.getElementById('client');
     WinliteWeb.canvas = canvas;
-    WinliteWeb.context = canvas.getContext('2d');
+    // Opaque: the program's pixels are, and the browser then puts them on
+    // the canvas without weighing each by its alpha.
+    WinliteWeb.context = canvas.getContext('2d', { alpha: false });
     WinliteWeb.image = null;
     WinliteWeb.queue.length = 0;
     canvas.hidden = true;
     WinliteWeb.listen(true);
+    var early = Module['takeEarlyKeys'] ? Module['takeEarlyKeys']() : [];
+    early.forEach(WinliteWeb.onKey);
   },
 
   winlite_web_show__deps: ['$WinliteWeb'],
@@ -208,6 +292,7 @@ mergeInto(LibraryManager.library, {
   winlite_web_close__deps: ['$WinliteWeb'],
   winlite_web_close: function () {
     WinliteWeb.listen(false);
+    WinliteWeb.clientSize = null;
     WinliteWeb.queue.length = 0;
     WinliteWeb.image = null;
     WinliteWeb.canvas.width = 0;
@@ -247,8 +332,6 @@ mergeInto(LibraryManager.library, {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      canvas.style.width = width + 'px';
-      canvas.style.height = height + 'px';
     }
   },
 

@@ -17,14 +17,15 @@ constexpr std::int32_t kWebKeyExtended = 0x100;
 constexpr std::int32_t kWebKeyPressed = 1;
 constexpr std::int32_t kWebKeyRepeat = 2;
 constexpr std::int32_t kWebKeyAlt = 4;
-// Resized: values are the page's new width and height in CSS pixels.
+// Resized: values are the canvas's new width and height in device pixels.
 constexpr std::int32_t kWebEventResized = 2;
 
 extern "C" {
-// The page's size in CSS pixels.
-void winlite_web_page_size(int* width, int* height);
-// Takes the page's canvas as the client area (hidden until shown) and starts
-// listening for keys and resizes.
+// The canvas's size as the page lays it out, in device pixels.
+void winlite_web_client_size(int* width, int* height);
+// Takes the page's canvas as the client area (hidden until shown), starts
+// listening for keys and resizes, and queues the keys the page kept while
+// the program loaded.
 void winlite_web_open();
 void winlite_web_show(int visible);
 // Stops listening, clears and hides the canvas.

@@ -1,0 +1,223 @@
+// What a visitor meets beyond the keys, in Chromium: the picture on the
+// screen pixel for pixel at every device pixel ratio and after the ratio
+// changes, a page without pinch or double-tap zoom, keys pressed while the
+// program loads, the page opened from disk, and plain sentences when the
+// program cannot load or stops.
+import { cpSync, mkdtempSync, rmSync, truncateSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  canvasState, decodePng, expected, expectShows, pictureDifference, serveSite, sharedBrowser,
+  siteDir, waitForCanvasSize, watchedPage, withProgram,
+} from './harness.mjs';
+
+const shared = sharedBrowser();
+
+// The screen's pixels under the canvas, from a screenshot at device scale,
+// against the engine's picture for the canvas's size in device pixels, as
+// far as the screen shows it (a canvas of a fractional CSS size may reach
+// part of a pixel past the page's edge).
+async function screenDifference(page, operations) {
+  const { width, height } = await canvasState(page);
+  const shot = decodePng(await page.screenshot({ scale: 'device' }));
+  const want = expected(width, height, operations).pixels;
+  const [shownWidth, shownHeight] = [Math.min(width, shot.width), Math.min(height, shot.height)];
+  const onScreen = Buffer.alloc(shownWidth * shownHeight * 4);
+  const wanted = Buffer.alloc(shownWidth * shownHeight * 4);
+  for (let y = 0; y < shownHeight; ++y) {
+    shot.rgba.copy(onScreen, y * shownWidth * 4, y * shot.width * 4, (y * shot.width + shownWidth) * 4);
+    want.copy(wanted, y * shownWidth * 4, y * width * 4, (y * width + shownWidth) * 4);
+  }
+  return pictureDifference(onScreen, wanted, shownWidth);
+}
+
+describe('a sharp picture', () => {
+  // [CSS width, height, device pixel ratio]
+  const screens = [[320, 240, 1], [320, 240, 1.25], [321, 243, 1.25], [322, 241, 1.5], [300, 200, 2], [130, 110, 3]];
+
+  test('every pixel on the screen is the engine\'s, with no blend, at each device pixel ratio', async () => {
+    for (const [width, height, ratio] of screens) {
+      await withProgram(shared, { viewport: { width, height }, deviceScaleFactor: ratio }, async (page) => {
+        await waitForCanvasSize(page, Math.round(width * ratio), Math.round(height * ratio));
+        await page.keyboard.press('Digit4');
+        assert.equal(await screenDifference(page, ['colour:4']), null, `${width} x ${height} at ${ratio}`);
+      });
+    }
+  });
+
+  // Browser zoom: the CSS size shrinks as the ratio grows, the screen's
+  // pixels stay (Chromium's emulation tells no change of the ratio alone;
+  // the page tests in Firefox change only the ratio).
+  test('zooming keeps the picture exact on the screen', async () => {
+    await withProgram(shared, { viewport: { width: 400, height: 300 } }, async (page) => {
+      const session = await page.context().newCDPSession(page);
+      for (const zoom of [2, 1.25, 1.5, 1]) {
+        const [width, height] = [Math.round(400 / zoom), Math.round(300 / zoom)];
+        await session.send('Emulation.setDeviceMetricsOverride',
+          { width, height, deviceScaleFactor: zoom, mobile: false });
+        await waitForCanvasSize(page, Math.round(width * zoom), Math.round(height * zoom));
+        await expectShows(page, [], `zoom ${zoom}`);
+        assert.equal(await screenDifference(page, []), null, `zoom ${zoom} on the screen`);
+      }
+    });
+  });
+});
+
+describe('a touch screen', () => {
+  test('double taps and pinches do not zoom or move the page', async () => {
+    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+    await withProgram(shared, phone, async (page) => {
+      const session = await page.context().newCDPSession(page);
+      const touch = (type, touchPoints) => session.send('Input.dispatchTouchEvent', { type, touchPoints });
+      await page.touchscreen.tap(200, 200);
+      await page.touchscreen.tap(200, 200);
+      // Two fingers moving apart.
+      await touch('touchStart', [{ x: 180, y: 300, id: 1 }, { x: 220, y: 300, id: 2 }]);
+      for (let step = 1; step <= 10; ++step) {
+        await touch('touchMove', [{ x: 180 - step * 10, y: 300, id: 1 }, { x: 220 + step * 10, y: 300, id: 2 }]);
+      }
+      await touch('touchEnd', []);
+      const viewport = await page.evaluate(() => [visualViewport.scale, visualViewport.offsetLeft, visualViewport.offsetTop, scrollX, scrollY]);
+      assert.deepEqual(viewport, [1, 0, 0, 0, 0]);
+      await expectShows(page, [], 'after taps and a pinch');
+    });
+  });
+});
+
+describe('keys while the program loads', () => {
+  test('are kept and reach the program in order once it runs', async () => {
+    await withWatched({ viewport: { width: 240, height: 200 } }, async (page) => {
+      let release;
+      const released = new Promise((resolve) => { release = resolve; });
+      await page.route('**/wyreno.wasm', async (route) => { await released; await route.continue(); });
+      await page.goto(shared.site.url);
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Digit4');
+      await page.keyboard.press('Control+KeyF');  // still the browser's
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('KeyD');
+      assert.equal(await page.title(), 'Wyřeno');
+      release();
+      await page.waitForFunction(() => document.title.endsWith('%'));
+      await expectShows(page, ['ring+', 'colour:4', 'ring+', 'wheel+'], 'keys from the loading time');
+    }, true);
+  });
+});
+
+// A copy of the site to break, served and removed after the file's tests.
+const copies = [];
+after(() => copies.forEach((folder) => rmSync(folder, { recursive: true, force: true })));
+function siteCopy(change) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'wyreno-site-'));
+  copies.push(folder);
+  cpSync(siteDir, folder, { recursive: true });
+  change(folder);
+  return folder;
+}
+
+// Runs body(page, problems) in a new page; checks the page's problems only if asked.
+async function withWatched(options, body, check = false) {
+  const watched = await watchedPage(shared.browser, options);
+  try {
+    await body(watched.page, watched.problems);
+  } finally {
+    await watched.close();
+  }
+  if (check) watched.check();
+}
+
+async function shownNotice(page) {
+  await page.waitForFunction(() => !document.getElementById('notice').hidden);
+  return page.evaluate(() => ({
+    text: document.getElementById('notice-text').textContent,
+    startAgain: !document.getElementById('start-again').hidden,
+  }));
+}
+
+const kMissing = /^Wyřeno could not be loaded: its program file is missing from this site\. Reloading will not help/;
+const kDamaged = /^Wyřeno could not be loaded: its program file is damaged\. Reloading will not help/;
+const kNetwork = /^Wyřeno could not be loaded: the connection to the site failed\./;
+
+describe('a program that cannot load', () => {
+  const wasm = (folder) => path.join(folder, 'wyreno.wasm');
+  const cases = [
+    ['wyreno.wasm missing', (folder) => unlinkSync(wasm(folder)), kMissing],
+    ['wyreno.wasm truncated', (folder) => truncateSync(wasm(folder), 20_000), kDamaged],
+    ['wyreno.wasm another program', (folder) => cpSync(path.join(folder, 'test/trace_digest.wasm'), wasm(folder)), kDamaged],
+    ['wyreno.wasm a web page', (folder) => writeFileSync(wasm(folder), '<!doctype html><p>Not found</p>'), kDamaged],
+    ['wyreno.js missing', (folder) => unlinkSync(path.join(folder, 'wyreno.js')), kMissing],
+    ['wyreno.js truncated', (folder) => truncateSync(path.join(folder, 'wyreno.js'), 3_000), kDamaged],
+  ];
+
+  for (const [name, change, sentence] of cases) {
+    test(`${name}: a plain sentence, without "Start again"`, async () => {
+      const site = await serveSite(siteCopy(change));
+      try {
+        await withWatched({}, async (page) => {
+          await page.goto(site.url);
+          const notice = await shownNotice(page);
+          assert.match(notice.text, sentence);
+          assert.equal(notice.startAgain, false);
+        });
+      } finally {
+        await site.stop();
+      }
+    });
+  }
+
+  test('a failed connection: a plain sentence and "Start again", which then starts it', async () => {
+    await withWatched({}, async (page) => {
+      await page.route('**/wyreno.wasm', (route) => route.abort('connectionreset'), { times: 1 });
+      await page.goto(shared.site.url);
+      const notice = await shownNotice(page);
+      assert.match(notice.text, kNetwork);
+      assert.equal(notice.startAgain, true);
+      await page.click('#start-again');
+      await page.waitForFunction(() => document.title.endsWith('%'));
+      await expectShows(page, [], 'started again');
+    });
+  });
+});
+
+describe('a program that stops', () => {
+  test('a trap while running: a plain sentence and "Start again"', async () => {
+    await withWatched({ viewport: { width: 200, height: 160 } }, async (page, problems) => {
+      await page.goto(shared.site.url);
+      await page.waitForFunction(() => document.title.endsWith('%'));
+      await page.evaluate(() => {
+        CanvasRenderingContext2D.prototype.putImageData = () => {
+          throw new WebAssembly.RuntimeError('unreachable');
+        };
+      });
+      await page.keyboard.press('ArrowRight');
+      assert.deepEqual(await shownNotice(page),
+        { text: 'Wyřeno stopped because of an internal error.', startAgain: true });
+      assert.match(problems.join('\n'), /unreachable/);
+    });
+  });
+});
+
+describe('the page opened from disk', () => {
+  test('runs the program from its files', async () => {
+    await withWatched({ viewport: { width: 240, height: 200 } }, async (page) => {
+      await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+      await page.waitForFunction(() => document.title.endsWith('%'));
+      await page.keyboard.press('ArrowUp');
+      await expectShows(page, ['wheel+'], 'from disk');
+    }, true);
+  });
+
+  test('without the program script, says how to serve the folder', async () => {
+    const folder = siteCopy((copy) => unlinkSync(path.join(copy, 'wyreno-wasm.js')));
+    await withWatched({}, async (page) => {
+      await page.goto(pathToFileURL(path.join(folder, 'index.html')).href);
+      const notice = await shownNotice(page);
+      assert.match(notice.text, /cannot start from a file on disk.*scripts\/serve-web.*python3 -m http\.server/);
+      assert.equal(notice.startAgain, false);
+    });
+  });
+});
+

@@ -1,6 +1,7 @@
 // The program's icon: a red rosette of eight petals with purple wedges between
 // them on a transparent ground, 32 x 32 pixels in the standard 16-colour
-// palette. Both the Windows icon file and the X window icon come from here.
+// palette. The icon generator draws the icon file and the icon theme's PNG
+// from it; every program embeds that icon file.
 #pragma once
 
 #include <cmath>

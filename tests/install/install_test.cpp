@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "res/icon_picture.h"
+#include "model.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ std::map<std::string, std::string> ReadDesktopEntry(const fs::path& file)
 testing::AssertionResult IsTheIcon(const fs::path& png)
 {
     const Output decoded = RunCommand("convert " + Quoted(png) + " -depth 8 rgba:-");
-    const std::size_t expectedBytes =
-        static_cast<std::size_t>(icon::kSide) * icon::kSide * kBytesPerPixel;
+    const std::vector<std::uint32_t> icon = model::IconPixels();
+    const std::size_t expectedBytes = icon.size() * kBytesPerPixel;
     if (decoded.status != 0 || decoded.text.size() != expectedBytes) {
         return testing::AssertionFailure() << "ImageMagick read " << decoded.text.size()
                                            << " bytes (status " << decoded.status << ")";
@@ -108,23 +109,18 @@ testing::AssertionResult IsTheIcon(const fs::path& png)
         return testing::AssertionFailure() << "the icon is " << size.text;
     }
     int wrong = 0;
-    for (int y = 0; y < icon::kSide; ++y) {
-        for (int x = 0; x < icon::kSide; ++x) {
-            const std::size_t at =
-                static_cast<std::size_t>(y) * icon::kSide + static_cast<std::size_t>(x);
-            const auto* rgba =
-                reinterpret_cast<const unsigned char*>(decoded.text.data()) + at * kBytesPerPixel;
-            const int index = icon::PixelAt(x, y);
-            if (index == icon::kTransparent) {
-                wrong += rgba[3] != 0 ? 1 : 0;
-                continue;
-            }
-            const std::uint32_t rgb = icon::kPalette[index];
-            wrong += rgba[0] != ((rgb >> 16) & 0xFFU) || rgba[1] != ((rgb >> 8) & 0xFFU) ||
-                             rgba[2] != (rgb & 0xFFU) || rgba[3] != 0xFF
-                         ? 1
-                         : 0;
+    for (std::size_t at = 0; at < icon.size(); ++at) {
+        const auto* rgba =
+            reinterpret_cast<const unsigned char*>(decoded.text.data()) + at * kBytesPerPixel;
+        if (icon[at] == 0) {
+            wrong += rgba[3] != 0 ? 1 : 0;
+            continue;
         }
+        const std::uint32_t rgb = icon[at];
+        wrong += rgba[0] != ((rgb >> 16) & 0xFFU) || rgba[1] != ((rgb >> 8) & 0xFFU) ||
+                         rgba[2] != (rgb & 0xFFU) || rgba[3] != 0xFF
+                     ? 1
+                     : 0;
     }
     if (wrong == 0) {
         return testing::AssertionSuccess();

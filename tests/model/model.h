@@ -82,4 +82,11 @@ std::vector<Point> CurvePoints(const Settings& settings, int clientWidth, int cl
 // Which pixels of the client the curve lights: row by row, 1 where it does.
 std::vector<std::uint8_t> LitPixels(const Settings& settings, int clientWidth, int clientHeight);
 
+// The program's icon as res/wyreno.ico holds it, row by row from the top:
+// 0xAARRGGBB, 0 where it is transparent. Empty when the file cannot be read
+// as a 32 x 32 icon in 16 colours. Native builds only.
+constexpr int kIconSide = 32;
+constexpr std::uint32_t kIconPetal = 0xFFFF0000;  // the rosette's red
+std::vector<std::uint32_t> IconPixels();
+
 }  // namespace model

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "curve/settings.h"
+#include "model.h"
 #include "program.h"
 #include "record.h"
-#include "res/icon_picture.h"
 
 namespace {
 
@@ -289,20 +289,16 @@ testing::AssertionResult ShowsIconBitmap(const x11test::Picture& picture)
 {
     constexpr std::uint32_t kForeground = 0x000000;
     constexpr std::uint32_t kBackground = 0xFFFFFF;
-    if (picture.width != icon::kSide || picture.height != icon::kSide) {
+    const std::vector<std::uint32_t> icon = model::IconPixels();
+    if (picture.width != model::kIconSide || picture.height != model::kIconSide ||
+        picture.pixels.size() != icon.size()) {
         return testing::AssertionFailure()
                << "a picture of " << picture.width << "x" << picture.height;
     }
     int wrong = 0;
-    for (int y = 0; y < icon::kSide; ++y) {
-        for (int x = 0; x < icon::kSide; ++x) {
-            const int index = icon::PixelAt(x, y);
-            const std::size_t at =
-                static_cast<std::size_t>(y) * icon::kSide + static_cast<std::size_t>(x);
-            const std::uint32_t shown = picture.pixels[at];
-            const std::uint32_t expected = index == icon::kRed ? kBackground : kForeground;
-            wrong += index != icon::kTransparent && shown != expected ? 1 : 0;
-        }
+    for (std::size_t at = 0; at < icon.size(); ++at) {
+        const std::uint32_t expected = icon[at] == model::kIconPetal ? kBackground : kForeground;
+        wrong += icon[at] != 0 && picture.pixels[at] != expected ? 1 : 0;
     }
     if (wrong == 0) {
         return testing::AssertionSuccess();
@@ -319,8 +315,8 @@ Window FindIconWindow(Display* display, Window program)
         display, DefaultRootWindow(display), kLevels, [display, program](Window window) {
             XWindowAttributes attributes = {};
             return window != program && XGetWindowAttributes(display, window, &attributes) != 0 &&
-                   attributes.map_state == IsViewable && attributes.width == icon::kSide &&
-                   attributes.height == icon::kSide;
+                   attributes.map_state == IsViewable && attributes.width == model::kIconSide &&
+                   attributes.height == model::kIconSide;
         });
 }
 

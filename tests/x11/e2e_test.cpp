@@ -10,12 +10,13 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "curve/settings.h"
+#include "model.h"
 #include "program.h"
-#include "res/icon_picture.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::vector<bool> BitmapBits(Display* display, Pixmap pixmap)
     unsigned border = 0;
     unsigned depth = 0;
     if (XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
-        depth != 1 || width != icon::kSide || height != icon::kSide) {
+        depth != 1 || width != model::kIconSide || height != model::kIconSide) {
         return {};
     }
     XImage* image = XGetImage(display, pixmap, 0, 0, width, height, 1, XYPixmap);
@@ -55,8 +56,8 @@ std::vector<bool> BitmapBits(Display* display, Pixmap pixmap)
         return {};
     }
     std::vector<bool> bits;
-    for (int row = 0; row < icon::kSide; ++row) {
-        for (int column = 0; column < icon::kSide; ++column) {
+    for (int row = 0; row < model::kIconSide; ++row) {
+        for (int column = 0; column < model::kIconSide; ++column) {
             bits.push_back(XGetPixel(image, column, row) != 0);
         }
     }
@@ -128,20 +129,16 @@ TEST(StartUp, DescribesTheWindowToWindowManagers)
     EXPECT_EQ(size.y, kWindowTop);
 
     // The icon: 32 x 32 ARGB, transparent where the picture has no colour.
+    const std::vector<std::uint32_t> picture = model::IconPixels();
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(model::kIconSide * model::kIconSide));
     const std::vector<long> icon = x11test::ReadLongs(display, run.window, "_NET_WM_ICON");
-    ASSERT_EQ(icon.size(), 2U + icon::kSide * icon::kSide);
-    EXPECT_EQ(icon[0], icon::kSide);
-    EXPECT_EQ(icon[1], icon::kSide);
+    ASSERT_EQ(icon.size(), 2U + picture.size());
+    EXPECT_EQ(icon[0], model::kIconSide);
+    EXPECT_EQ(icon[1], model::kIconSide);
     int wrong = 0;
-    for (int y = 0; y < icon::kSide; ++y) {
-        for (int x = 0; x < icon::kSide; ++x) {
-            const int index = icon::PixelAt(x, y);
-            const unsigned long expected =
-                index == icon::kTransparent ? 0UL : 0xFF000000UL | icon::kPalette[index];
-            const auto actual = static_cast<unsigned long>(icon[2 + y * icon::kSide + x]) &
-                                0xFFFFFFFFUL;
-            wrong += actual != expected ? 1 : 0;
-        }
+    for (std::size_t at = 0; at < picture.size(); ++at) {
+        const auto actual = static_cast<unsigned long>(icon[2 + at]) & 0xFFFFFFFFUL;
+        wrong += actual != picture[at] ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0) << "icon pixels that differ from the program's picture";
 
@@ -153,16 +150,13 @@ TEST(StartUp, DescribesTheWindowToWindowManagers)
     const std::vector<bool> bitmap = BitmapBits(display, hints->icon_pixmap);
     const std::vector<bool> mask = BitmapBits(display, hints->icon_mask);
     XFree(hints);
-    ASSERT_EQ(bitmap.size(), static_cast<std::size_t>(icon::kSide * icon::kSide));
+    ASSERT_EQ(bitmap.size(), picture.size());
     ASSERT_EQ(mask.size(), bitmap.size());
     int wrongBits = 0;
-    for (int y = 0; y < icon::kSide; ++y) {
-        for (int x = 0; x < icon::kSide; ++x) {
-            const int index = icon::PixelAt(x, y);
-            const auto at = static_cast<std::size_t>(y * icon::kSide + x);
-            wrongBits += mask[at] != (index != icon::kTransparent) ? 1 : 0;
-            wrongBits += bitmap[at] != (index != icon::kTransparent && index != icon::kRed) ? 1 : 0;
-        }
+    for (std::size_t at = 0; at < picture.size(); ++at) {
+        const bool opaque = picture[at] != 0;
+        wrongBits += mask[at] != opaque ? 1 : 0;
+        wrongBits += bitmap[at] != (opaque && picture[at] != model::kIconPetal) ? 1 : 0;
     }
     EXPECT_EQ(wrongBits, 0) << "bits of the icon's bitmap or mask that differ from the picture";
 }

@@ -14,7 +14,7 @@ constexpr std::size_t kDirectorySize = 6;
 constexpr std::size_t kEntryOffsetAt = kDirectorySize + 12;  // the image's place in the file
 constexpr std::size_t kHeaderSize = 40;                      // BITMAPINFOHEADER
 constexpr std::size_t kBitCountAt = 14;
-constexpr std::size_t kPaletteSize = 16 * 4;                 // blue, green, red, unused
+constexpr std::size_t kPaletteSize = std::size_t{16} * 4;   // blue, green, red, unused
 constexpr std::size_t kColourRowSize = kIconSide / 2;        // 4 bits a pixel
 constexpr std::size_t kMaskRowSize = kIconSide / 8;          // 1 bit a pixel
 
@@ -54,7 +54,7 @@ std::vector<std::uint32_t> IconPixels()
                 (bytes[mask + row * kMaskRowSize + column / 8] >> (7 - column % 8) & 1U) != 0;
             const unsigned pair = bytes[colours + row * kColourRowSize + column / 2];
             const unsigned index = column % 2 == 0 ? pair >> 4 : pair & 0x0FU;
-            const std::size_t entry = palette + index * 4;
+            const std::size_t entry = palette + std::size_t{index} * 4;
             const std::uint32_t rgb = static_cast<std::uint32_t>(bytes[entry + 2]) << 16 |
                                       static_cast<std::uint32_t>(bytes[entry + 1]) << 8 |
                                       bytes[entry];

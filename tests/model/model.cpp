@@ -187,13 +187,14 @@ std::vector<Point> CurvePoints(const Settings& settings, int clientWidth, int cl
     const double scaledRingToWheel = Stored(static_cast<double>(ringToWheel) * scale);
     const double scaledWheelToPen = Stored(static_cast<double>(wheelToPen) * scale);
     const double penSpeed = Stored(static_cast<double>(storedRatio) - 1.0);
-    for (float angle = Stored(2.0 * settings.wheelSize * kPi); angle > 0.0F;
-         angle = Stored(static_cast<double>(angle) - kAngleStep)) {
+    float angle = Stored(2.0 * settings.wheelSize * kPi);
+    while (angle > 0.0F) {
         const double t = angle;
         const double penAngle = t * penSpeed;
         const double x = scaledRingToWheel * Cos(t) + scaledWheelToPen * Cos(penAngle);
         const double y = scaledRingToWheel * Sin(t) - scaledWheelToPen * Sin(penAngle);
         points.push_back({radius + static_cast<int>(x), radius + static_cast<int>(y)});
+        angle = Stored(static_cast<double>(angle) - kAngleStep);
     }
     return points;
 }

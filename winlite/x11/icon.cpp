@@ -35,7 +35,7 @@ Pixmap MakeBitmap(::Display* display, ::Window root, const core::IconImage& imag
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             if (test(image.pixels[y * image.width + x])) {
-                char& byte = bits[static_cast<std::size_t>(y * bytesPerRow + x / 8)];
+                char& byte = bits[static_cast<std::size_t>(y) * bytesPerRow + static_cast<std::size_t>(x / 8)];
                 byte = static_cast<char>(byte | (1 << (x % 8)));
             }
         }

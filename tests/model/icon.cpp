@@ -14,7 +14,7 @@ constexpr std::size_t kDirectorySize = 6;
 constexpr std::size_t kEntryOffsetAt = kDirectorySize + 12;  // the image's place in the file
 constexpr std::size_t kHeaderSize = 40;                      // BITMAPINFOHEADER
 constexpr std::size_t kBitCountAt = 14;
-constexpr std::size_t kPaletteSize = std::size_t{16} * 4;   // blue, green, red, unused
+constexpr std::size_t kPaletteSize = std::size_t{16} * 4;    // blue, green, red, unused
 constexpr std::size_t kColourRowSize = kIconSide / 2;        // 4 bits a pixel
 constexpr std::size_t kMaskRowSize = kIconSide / 8;          // 1 bit a pixel
 

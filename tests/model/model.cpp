@@ -11,8 +11,6 @@ namespace model {
 namespace {
 
 
-constexpr int kLargestRing = 50;
-constexpr int kLargestPen = 100;
 constexpr int kSmallestCoarsePen = 10;
 constexpr int kCoarsePenStep = 10;
 constexpr int kSmallestDrawnRadius = 10;

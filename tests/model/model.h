@@ -26,6 +26,10 @@ constexpr unsigned kKeyUp = 0x26;
 constexpr unsigned kKeyRight = 0x27;
 constexpr unsigned kKeyDown = 0x28;
 
+// The bounds the commands keep.
+constexpr int kLargestRing = 50;
+constexpr int kLargestPen = 100;
+
 // What a key does.
 enum class Command {
     Nothing,  // a key without a binding: nothing changes

@@ -328,7 +328,7 @@ void KeysGroup()
         char name[32];
         std::snprintf(name, sizeof name, "digit %d", digit);
         PressAndCheckPaint(window, name, static_cast<WPARAM>('0' + digit), true);
-        color = curve::DigitPalette[digit];
+        color = model::DigitColour(digit);
         probe::CheckTitle(window, last.status, name);
         probe::CheckPicture(window, Settings(last.ring, last.wheel, last.pen, color), name);
     }
@@ -480,7 +480,7 @@ void CheckKeyFlood()
     // this seed, a program that ignored any one bound key of the pool would
     // show it at one of the checkpoints.
     std::mt19937 random(20261212);
-    curve::CurveSettings expected = curve::kInitialSettings;
+    curve::CurveSettings expected = model::Initial();
     int failedPosts = 0;
     for (int posted = 0; posted < kFloodKeys;) {
         for (int i = 0; i < kFloodChunk && posted < kFloodKeys; ++i, ++posted) {
@@ -577,7 +577,7 @@ void CheckResizeStorm()
     const SIZE finalSize = probe::ResizeClient(window, 360, 300);
     Check(finalSize.cx == 360 && finalSize.cy == 300,
           "after the resize storm: got client %ldx%ld", finalSize.cx, finalSize.cy);
-    CheckShowsModel(window, curve::kInitialSettings, "after the resize storm");
+    CheckShowsModel(window, model::Initial(), "after the resize storm");
 
     EndWithEscape(program);
 }
@@ -596,7 +596,7 @@ void CheckEveryKeyCode()
     }
     HWND window = program.window;
 
-    curve::CurveSettings expected = curve::kInitialSettings;
+    curve::CurveSettings expected = model::Initial();
     int failedPosts = 0;
     for (int code = 0xFF; code >= 0; --code) {
         const auto key = static_cast<WPARAM>(code);
@@ -656,7 +656,7 @@ void CheckMinimiseRestore()
     }
     HWND window = program.window;
 
-    curve::CurveSettings expected = curve::kInitialSettings;
+    curve::CurveSettings expected = model::Initial();
     for (const ShowWay& way : kShowWays) {
         char when[64];
         std::snprintf(when, sizeof when, "minimised by %s", way.name);
@@ -821,7 +821,7 @@ void CheckShowCommands()
         }
         if (probe::WaitForPaintedWindow(program)) {
             probe::CheckTitle(window, "11 / 7   50%", show.how);
-            probe::CheckPicture(window, curve::kInitialSettings, show.how);
+            probe::CheckPicture(window, model::Initial(), show.how);
         }
         EndWithEscape(program);
     }

@@ -123,14 +123,14 @@ void ExpectAnswersKeys(const Running& run, CurveSettings& expected)
         return;  // the keys would only wait for what is already wrong
     }
     x11test::SendKey(run.display(), run.window, XK_Up, 0);
-    curve::IncreaseWheel(expected);
+    model::Apply(expected, model::Command::WheelUp);
     ExpectShows(run, expected);
     if (testing::Test::HasFailure()) {
         return;
     }
-    const bool up = expected.penPercent < curve::kMaxPen;
+    const bool up = expected.penPercent < model::kLargestPen;
     x11test::SendKey(run.display(), run.window, up ? XK_Prior : XK_Next, 0);
-    (up ? curve::IncreasePenFine : curve::DecreasePenFine)(expected);
+    model::Apply(expected, up ? model::Command::PenUpFine : model::Command::PenDownFine);
     ExpectShows(run, expected);
 }
 
@@ -140,7 +140,7 @@ TEST(Abuse, TenThousandRandomKeysEndWhereTheEngineSays)
 {
     Running run;
     Display* display = run.display();
-    CurveSettings expected = curve::kInitialSettings;
+    CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
 
     const unsigned numLock = x11test::NumLockMask(display);
@@ -199,7 +199,7 @@ TEST(Abuse, EveryKeyCodeOnceActsOnlyWhenBound)
 {
     Running run;
     Display* display = run.display();
-    CurveSettings expected = curve::kInitialSettings;
+    CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
 
     int minCode = 0;
@@ -256,7 +256,7 @@ TEST(Abuse, AStormOfResizesEndsInAnExactPaint)
         SCOPED_TRACE(testing::Message() << "ending at " << last.width << "x" << last.height);
         Running run(ServerOptions{1280, 1024, {}, -1});
         Display* display = run.display();
-        CurveSettings expected = curve::kInitialSettings;
+        CurveSettings expected = model::Initial();
         ExpectShows(run, expected);
 
         std::mt19937 random(7);
@@ -270,7 +270,7 @@ TEST(Abuse, AStormOfResizesEndsInAnExactPaint)
             if (i % 50 == 25 && i < 150) {  // keys in between are not lost
                 x11test::PostKey(display, run.window, XKeysymToKeycode(display, XK_Right), 0,
                                  true);
-                curve::IncreaseRing(expected);
+                model::Apply(expected, model::Command::RingUp);
             }
         }
         XResizeWindow(display, run.window, last.width, last.height);
@@ -303,7 +303,7 @@ TEST(Abuse, UnmappedAndMappedAgainRepaintsExactly)
     };
     Running run;
     Display* display = run.display();
-    CurveSettings expected = curve::kInitialSettings;
+    CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
 
     for (const auto& minimise : cases) {
@@ -319,7 +319,7 @@ TEST(Abuse, UnmappedAndMappedAgainRepaintsExactly)
             break;
         case Meanwhile::Key:
             x11test::SendKey(display, run.window, XK_Right, 0);
-            curve::IncreaseRing(expected);
+            model::Apply(expected, model::Command::RingUp);
             break;
         case Meanwhile::Resize:
             XResizeWindow(display, run.window, 500, 420);

@@ -59,7 +59,7 @@ TEST(Desktop, TheWindowFitsTheWorkAreaWithASquareClient)
          {Manager::kOpenbox, Manager::kMetacity, Manager::kXfwm4, Manager::kXfwm4Compositing}) {
         SCOPED_TRACE(NameOf(manager));
         Running run(Screen(1280, 1024), manager);
-        ExpectShows(run, curve::kInitialSettings);
+        ExpectShows(run, model::Initial());
         const Geometry client = OnScreen(run.display(), run.window);
         const Geometry frame = FrameOf(run.display(), run.window);
         const Geometry area = WorkArea(run.display());
@@ -84,7 +84,7 @@ TEST(Desktop, PanelsStayUncovered)
         SCOPED_TRACE(panelCase.label);
         Running run(Screen(1280, 1024), Manager::kOpenbox,
                     [&](Display* display) { x11test::AddPanel(display, panelCase.panel); });
-        ExpectShows(run, curve::kInitialSettings);
+        ExpectShows(run, model::Initial());
         const Geometry client = OnScreen(run.display(), run.window);
         const Geometry frame = FrameOf(run.display(), run.window);
         const Geometry area = WorkArea(run.display());
@@ -106,7 +106,7 @@ TEST(Desktop, APortraitScreenLimitsTheWidth)
         Running run(Screen(kWidth, kHeight), manager);
         const Geometry client = OnScreen(run.display(), run.window);
         EXPECT_TRUE(x11test::ShowsTitle(
-            run, x11test::ExpectedTitle(curve::kInitialSettings, client.width, client.height)));
+            run, x11test::ExpectedTitle(model::Initial(), client.width, client.height)));
         EXPECT_GT(client.height, client.width) << "client " << client;
         if (manager == Manager::kNone) {
             EXPECT_EQ(client.width, kWidth) << "client " << client;
@@ -142,13 +142,13 @@ TEST(Desktop, AWindowDestroyedByAnotherClientEndsTheProgram)
         SCOPED_TRACE(destroy.label);
         Running run(Screen(1024, 768), destroy.manager);
         Display* display = run.display();
-        ExpectShows(run, curve::kInitialSettings);
+        ExpectShows(run, model::Initial());
         if (destroy.paintOnItsWay) {
             // A first key, so that the program has the keyboard map and
             // needs no reply from the server for the next.
             x11test::SendKey(display, run.window, XK_Right, 0);
-            CurveSettings expected = curve::kInitialSettings;
-            curve::IncreaseRing(expected);
+            CurveSettings expected = model::Initial();
+            model::Apply(expected, model::Command::RingUp);
             ExpectShows(run, expected);
             // The next key reaches the program while it is stopped; then the
             // test holds the server, so that the paint the program sends for
@@ -198,7 +198,7 @@ TEST(Desktop, AColormappedScreenAllocatesEachColourOnce)
     constexpr int kRounds = 5;
     constexpr int kDigits = 10;
     Running run(EightBitScreen(), Manager::kOpenbox);
-    CurveSettings expected = curve::kInitialSettings;
+    CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
 
     std::set<curve::Color> colors = {expected.penColor, 0x000000};  // and the black ground
@@ -208,7 +208,7 @@ TEST(Desktop, AColormappedScreenAllocatesEachColourOnce)
     for (int round = 0; round < kRounds; ++round) {
         for (int digit = 0; digit < kDigits; ++digit) {
             x11test::SendKey(run.display(), run.window, XK_0 + digit, 0);
-            curve::SelectColor(expected, digit);
+            model::Apply(expected, model::Command::Colour, digit);
             colors.insert(expected.penColor);
             // Each key's repaint erases first; the next key waits for it.
             ASSERT_TRUE(Sent(run, X_PolyFillRectangle, ++fills)) << "no repaint for a key";
@@ -234,8 +234,8 @@ TEST(Desktop, AColormapWithoutFreeCellsGivesTheNearestColour)
         curve::Color fartherOff;
     };
     const Stand stands[] = {
-        {curve::kInitialSettings.penColor, 0x00955AF0, 0x00935AF0},
-        {curve::DigitPalette[8], 0x00CB33AA, 0x00C933AA},
+        {model::Initial().penColor, 0x00955AF0, 0x00935AF0},
+        {model::DigitColour(8), 0x00CB33AA, 0x00C933AA},
     };
     constexpr curve::Color kElsewhere = 0x00008000;  // every other held cell: far from both
 
@@ -272,7 +272,7 @@ TEST(Desktop, AColormapWithoutFreeCellsGivesTheNearestColour)
     };
     Running run(EightBitScreen(), Manager::kOpenbox, holdEveryCell);
 
-    CurveSettings drawn = curve::kInitialSettings;
+    CurveSettings drawn = model::Initial();
     drawn.penColor = stands[0].nearest;
     ExpectShows(run, drawn);
     x11test::SendKey(run.display(), run.window, XK_8, 0);
@@ -325,7 +325,7 @@ TEST(Desktop, TwmShowsTheIconOfAMinimisedWindow)
 {
     Running run(Screen(1024, 768), Manager::kTwm);
     Display* display = run.display();
-    ExpectShows(run, curve::kInitialSettings);
+    ExpectShows(run, model::Initial());
     XIconifyWindow(display, run.window, DefaultScreen(display));
     XSync(display, False);
     Window iconWindow = None;
@@ -347,9 +347,9 @@ TEST(Desktop, ALargeScreenIsPaintedOnceAtStartUp)
     Running run(options, Manager::kOpenbox);
     const Geometry client = OnScreen(run.display(), run.window);
     ASSERT_TRUE(x11test::ShowsTitle(
-        run, x11test::ExpectedTitle(curve::kInitialSettings, client.width, client.height)));
+        run, x11test::ExpectedTitle(model::Initial(), client.width, client.height)));
     EXPECT_EQ(client.width, client.height);
-    EXPECT_TRUE(x11test::ShowsCurve(run, curve::kInitialSettings));
+    EXPECT_TRUE(x11test::ShowsCurve(run, model::Initial()));
     EXPECT_TRUE(run.EndsCleanly());
     x11test::RequestRecorder& requests = *run.server.requests();
     requests.Finish();

@@ -85,7 +85,7 @@ TEST(StartUp, PlacesTheWindowAndDrawsTheCurve)
     for (const StartCase& start : cases) {
         SCOPED_TRACE(start.label);
         Running run(start.server);
-        const CurveSettings settings = curve::kInitialSettings;
+        const CurveSettings settings = model::Initial();
         EXPECT_TRUE(ShowsTitle(run, kInitialTitle));
         const x11test::Geometry geometry = x11test::GeometryOf(run.display(), run.window);
         EXPECT_EQ(geometry.x, kWindowLeft);
@@ -163,8 +163,6 @@ TEST(StartUp, DescribesTheWindowToWindowManagers)
 
 // ---- Keys -------------------------------------------------------------------
 
-using Operation = void (*)(CurveSettings&);
-
 constexpr unsigned kNumLock = 1U << 16;  // stands for the server's Num Lock modifier
 constexpr int kNoDigit = -1;
 
@@ -172,17 +170,15 @@ struct KeyStep {
     const char* label;
     KeySym key;
     unsigned modifiers;
-    Operation operation;  // null: the key changes no setting
+    model::Command command;  // Nothing: the key changes no setting
     int digit;            // a colour the key selects, or kNoDigit
 };
 
 void Apply(const KeyStep& step, CurveSettings& settings)
 {
-    if (step.operation != nullptr) {
-        step.operation(settings);
-    }
+    model::Apply(settings, step.command);
     if (step.digit != kNoDigit) {
-        curve::SelectColor(settings, step.digit);
+        model::Apply(settings, model::Command::Colour, step.digit);
     }
 }
 
@@ -198,7 +194,7 @@ unsigned ModifierState(const Running& run, unsigned modifiers)
 void CheckKeySteps(const std::vector<KeyStep>& steps)
 {
     Running run;
-    CurveSettings expected = curve::kInitialSettings;
+    CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
     for (const KeyStep& step : steps) {
         SCOPED_TRACE(step.label);
@@ -218,60 +214,60 @@ TEST(Keys, StepTheSettingsAsTheEngineDoes)
 {
     CheckKeySteps({
         // The bound keys, each pair an arrow or paging key and a letter.
-        {"Right", XK_Right, 0, curve::IncreaseRing, kNoDigit},
-        {"S", XK_s, 0, curve::IncreaseRing, kNoDigit},
-        {"Left", XK_Left, 0, curve::DecreaseRing, kNoDigit},
-        {"X", XK_x, 0, curve::DecreaseRing, kNoDigit},
-        {"Up", XK_Up, 0, curve::IncreaseWheel, kNoDigit},
-        {"D", XK_d, 0, curve::IncreaseWheel, kNoDigit},
-        {"Down", XK_Down, 0, curve::DecreaseWheel, kNoDigit},
-        {"C", XK_c, 0, curve::DecreaseWheel, kNoDigit},
-        {"Home", XK_Home, 0, curve::IncreasePenCoarse, kNoDigit},
-        {"F", XK_f, 0, curve::IncreasePenCoarse, kNoDigit},
-        {"End", XK_End, 0, curve::DecreasePenCoarse, kNoDigit},
-        {"V", XK_v, 0, curve::DecreasePenCoarse, kNoDigit},
-        {"Page Up", XK_Prior, 0, curve::IncreasePenFine, kNoDigit},
-        {"G", XK_g, 0, curve::IncreasePenFine, kNoDigit},
-        {"Page Down", XK_Next, 0, curve::DecreasePenFine, kNoDigit},
-        {"B", XK_b, 0, curve::DecreasePenFine, kNoDigit},
+        {"Right", XK_Right, 0, model::Command::RingUp, kNoDigit},
+        {"S", XK_s, 0, model::Command::RingUp, kNoDigit},
+        {"Left", XK_Left, 0, model::Command::RingDown, kNoDigit},
+        {"X", XK_x, 0, model::Command::RingDown, kNoDigit},
+        {"Up", XK_Up, 0, model::Command::WheelUp, kNoDigit},
+        {"D", XK_d, 0, model::Command::WheelUp, kNoDigit},
+        {"Down", XK_Down, 0, model::Command::WheelDown, kNoDigit},
+        {"C", XK_c, 0, model::Command::WheelDown, kNoDigit},
+        {"Home", XK_Home, 0, model::Command::PenUpCoarse, kNoDigit},
+        {"F", XK_f, 0, model::Command::PenUpCoarse, kNoDigit},
+        {"End", XK_End, 0, model::Command::PenDownCoarse, kNoDigit},
+        {"V", XK_v, 0, model::Command::PenDownCoarse, kNoDigit},
+        {"Page Up", XK_Prior, 0, model::Command::PenUpFine, kNoDigit},
+        {"G", XK_g, 0, model::Command::PenUpFine, kNoDigit},
+        {"Page Down", XK_Next, 0, model::Command::PenDownFine, kNoDigit},
+        {"B", XK_b, 0, model::Command::PenDownFine, kNoDigit},
         // Letters are the same key with Shift, Caps Lock or Control.
-        {"Shift+S", XK_s, ShiftMask, curve::IncreaseRing, kNoDigit},
-        {"Caps Lock X", XK_x, LockMask, curve::DecreaseRing, kNoDigit},
-        {"Shift+Caps Lock D", XK_d, ShiftMask | LockMask, curve::IncreaseWheel, kNoDigit},
-        {"Control+F", XK_f, ControlMask, curve::IncreasePenCoarse, kNoDigit},
+        {"Shift+S", XK_s, ShiftMask, model::Command::RingUp, kNoDigit},
+        {"Caps Lock X", XK_x, LockMask, model::Command::RingDown, kNoDigit},
+        {"Shift+Caps Lock D", XK_d, ShiftMask | LockMask, model::Command::WheelUp, kNoDigit},
+        {"Control+F", XK_f, ControlMask, model::Command::PenUpCoarse, kNoDigit},
         // The keypad without Num Lock is arrows and paging keys.
-        {"keypad Right", XK_KP_Right, 0, curve::IncreaseRing, kNoDigit},
-        {"keypad Left", XK_KP_Left, 0, curve::DecreaseRing, kNoDigit},
-        {"keypad Up", XK_KP_Up, 0, curve::IncreaseWheel, kNoDigit},
-        {"keypad Down", XK_KP_Down, 0, curve::DecreaseWheel, kNoDigit},
-        {"keypad Home", XK_KP_Home, 0, curve::IncreasePenCoarse, kNoDigit},
-        {"keypad End", XK_KP_End, 0, curve::DecreasePenCoarse, kNoDigit},
-        {"keypad Page Up", XK_KP_Prior, 0, curve::IncreasePenFine, kNoDigit},
-        {"keypad Page Down", XK_KP_Next, 0, curve::DecreasePenFine, kNoDigit},
+        {"keypad Right", XK_KP_Right, 0, model::Command::RingUp, kNoDigit},
+        {"keypad Left", XK_KP_Left, 0, model::Command::RingDown, kNoDigit},
+        {"keypad Up", XK_KP_Up, 0, model::Command::WheelUp, kNoDigit},
+        {"keypad Down", XK_KP_Down, 0, model::Command::WheelDown, kNoDigit},
+        {"keypad Home", XK_KP_Home, 0, model::Command::PenUpCoarse, kNoDigit},
+        {"keypad End", XK_KP_End, 0, model::Command::PenDownCoarse, kNoDigit},
+        {"keypad Page Up", XK_KP_Prior, 0, model::Command::PenUpFine, kNoDigit},
+        {"keypad Page Down", XK_KP_Next, 0, model::Command::PenDownFine, kNoDigit},
         // Keys without a command change nothing; the next bound key shows it.
-        {"A", XK_a, 0, nullptr, kNoDigit},
-        {"Q", XK_q, 0, nullptr, kNoDigit},
-        {"F1", XK_F1, 0, nullptr, kNoDigit},
-        {"Tab", XK_Tab, 0, nullptr, kNoDigit},
-        {"Space", XK_space, 0, nullptr, kNoDigit},
-        {"Return", XK_Return, 0, nullptr, kNoDigit},
-        {"keypad 6 with Num Lock", XK_KP_6, kNumLock, nullptr, kNoDigit},
-        {"keypad +", XK_KP_Add, 0, nullptr, kNoDigit},
-        {"Alt+S, a system key", XK_s, Mod1Mask, nullptr, kNoDigit},
-        {"S after them", XK_s, 0, curve::IncreaseRing, kNoDigit},
+        {"A", XK_a, 0, model::Command::Nothing, kNoDigit},
+        {"Q", XK_q, 0, model::Command::Nothing, kNoDigit},
+        {"F1", XK_F1, 0, model::Command::Nothing, kNoDigit},
+        {"Tab", XK_Tab, 0, model::Command::Nothing, kNoDigit},
+        {"Space", XK_space, 0, model::Command::Nothing, kNoDigit},
+        {"Return", XK_Return, 0, model::Command::Nothing, kNoDigit},
+        {"keypad 6 with Num Lock", XK_KP_6, kNumLock, model::Command::Nothing, kNoDigit},
+        {"keypad +", XK_KP_Add, 0, model::Command::Nothing, kNoDigit},
+        {"Alt+S, a system key", XK_s, Mod1Mask, model::Command::Nothing, kNoDigit},
+        {"S after them", XK_s, 0, model::Command::RingUp, kNoDigit},
     });
 }
 
 TEST(Keys, MainRowDigitsChooseTheColour)
 {
     CheckKeySteps({
-        {"1", XK_1, 0, nullptr, 1},
-        {"Shift+2", XK_2, ShiftMask, nullptr, 2},
+        {"1", XK_1, 0, model::Command::Nothing, 1},
+        {"Shift+2", XK_2, ShiftMask, model::Command::Nothing, 2},
         // Keypad digits are keys of their own and select nothing.
-        {"keypad 3 with Num Lock", XK_KP_3, kNumLock, nullptr, kNoDigit},
-        {"S repaints in the same colour", XK_s, 0, curve::IncreaseRing, kNoDigit},
-        {"0", XK_0, 0, nullptr, 0},
-        {"9 with Caps Lock", XK_9, LockMask, nullptr, 9},
+        {"keypad 3 with Num Lock", XK_KP_3, kNumLock, model::Command::Nothing, kNoDigit},
+        {"S repaints in the same colour", XK_s, 0, model::Command::RingUp, kNoDigit},
+        {"0", XK_0, 0, model::Command::Nothing, 0},
+        {"9 with Caps Lock", XK_9, LockMask, model::Command::Nothing, 9},
     });
 }
 
@@ -279,31 +275,31 @@ TEST(Keys, AFloodIsHandledKeyByKey)
 {
     struct Burst {
         KeySym key;
-        Operation operation;
+        model::Command command;
         int count;
         bool held;  // auto-repeat: presses without releases in between
     };
     const Burst bursts[] = {
-        {XK_Right, curve::IncreaseRing, 45, false},  // past the largest ring
-        {XK_Left, curve::DecreaseRing, 3, false},
-        {XK_Up, curve::IncreaseWheel, 9, false},
-        {XK_Home, curve::IncreasePenCoarse, 7, false},  // past the largest pen
-        {XK_Next, curve::DecreasePenFine, 15, false},
-        {XK_c, curve::DecreaseWheel, 4, true},
-        {XK_v, curve::DecreasePenCoarse, 12, true},  // down to the smallest coarse pen
-        {XK_g, curve::IncreasePenFine, 2, false},
+        {XK_Right, model::Command::RingUp, 45, false},  // past the largest ring
+        {XK_Left, model::Command::RingDown, 3, false},
+        {XK_Up, model::Command::WheelUp, 9, false},
+        {XK_Home, model::Command::PenUpCoarse, 7, false},  // past the largest pen
+        {XK_Next, model::Command::PenDownFine, 15, false},
+        {XK_c, model::Command::WheelDown, 4, true},
+        {XK_v, model::Command::PenDownCoarse, 12, true},  // down to the smallest coarse pen
+        {XK_g, model::Command::PenUpFine, 2, false},
     };
     Running run;
-    CurveSettings expected = curve::kInitialSettings;
+    CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
     for (const Burst& burst : bursts) {
         for (int i = 0; i < burst.count; ++i) {
             x11test::SendKey(run.display(), run.window, burst.key, 0, !burst.held);
-            burst.operation(expected);
+            model::Apply(expected, burst.command);
         }
         if (burst.held) {
             x11test::SendKey(run.display(), run.window, burst.key, 0, true);
-            burst.operation(expected);
+            model::Apply(expected, burst.command);
         }
     }
     ExpectShows(run, expected);
@@ -314,7 +310,7 @@ TEST(Keys, AFloodIsHandledKeyByKey)
 TEST(Keys, ArriveFromTheKeyboard)
 {
     Running run;
-    CurveSettings expected = curve::kInitialSettings;
+    CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
     XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
     XSync(run.display(), False);
@@ -322,11 +318,11 @@ TEST(Keys, ArriveFromTheKeyboard)
     Process typing({"xdotool", "key", "--delay", "1", "Right", "d", "KP_Right", "shift+f", "3"},
                    run.server.name());
     ASSERT_EQ(typing.WaitForExit(), 0) << "xdotool failed";
-    curve::IncreaseRing(expected);
-    curve::IncreaseWheel(expected);
-    curve::IncreaseRing(expected);
-    curve::IncreasePenCoarse(expected);
-    curve::SelectColor(expected, 3);
+    model::Apply(expected, model::Command::RingUp);
+    model::Apply(expected, model::Command::WheelUp);
+    model::Apply(expected, model::Command::RingUp);
+    model::Apply(expected, model::Command::PenUpCoarse);
+    model::Apply(expected, model::Command::Colour, 3);
     ExpectShows(run, expected);
 }
 
@@ -342,11 +338,11 @@ TEST(Resize, RedrawsForEachClientSize)
     // shows the stored 7 when the client is too small to draw in.
     const Size sizes[] = {{300, 200}, {19, 300}, {20, 20}, {500, 19}, {401, 433}};
     Running run;
-    CurveSettings expected = curve::kInitialSettings;
+    CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
     for (int i = 0; i < 3; ++i) {
         x11test::SendKey(run.display(), run.window, XK_Right, 0);
-        curve::IncreaseRing(expected);
+        model::Apply(expected, model::Command::RingUp);
     }
     ExpectShows(run, expected);
 
@@ -363,7 +359,7 @@ TEST(Resize, RedrawsForEachClientSize)
 TEST(Exposure, RepaintsTheUncoveredArea)
 {
     Running run;
-    const CurveSettings expected = curve::kInitialSettings;
+    const CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
 
     // A white window over the middle of the client area, as a menu or another
@@ -400,7 +396,7 @@ TEST(Exit, EndsWithCodeZero)
     for (const auto& exit : cases) {
         SCOPED_TRACE(exit.label);
         Running run;
-        ExpectShows(run, curve::kInitialSettings);
+        ExpectShows(run, model::Initial());
         switch (exit.ending) {
         case Ending::EscapeSent:
             x11test::SendKey(run.display(), run.window, XK_Escape, 0);

@@ -6,11 +6,6 @@
 namespace winlite::core {
 namespace {
 
-ScreenFacts DisplayScreen()
-{
-    return gState.display != nullptr ? gState.display->Screen() : ScreenFacts{};
-}
-
 // The caption is what the frame's top and bottom have beyond its side borders.
 int CaptionHeight(const FrameSize& frame)
 {
@@ -20,9 +15,13 @@ int CaptionHeight(const FrameSize& frame)
 
 }  // namespace
 
-int GetSystemMetrics(int index)
+ScreenFacts DisplayScreen()
 {
-    const ScreenFacts screen = DisplayScreen();
+    return gState.display != nullptr ? gState.display->Screen() : ScreenFacts{};
+}
+
+int MetricOf(const ScreenFacts& screen, int index)
+{
     const FrameSize& frame = screen.frame;
     const int caption = CaptionHeight(frame);
     switch (index) {
@@ -44,6 +43,11 @@ int GetSystemMetrics(int index)
     }
 }
 
+int GetSystemMetrics(int index)
+{
+    return MetricOf(DisplayScreen(), index);
+}
+
 BOOL AdjustWindowRect(RECT* rect, DWORD /*style*/, BOOL /*menu*/)
 {
     if (rect == nullptr) {
@@ -55,11 +59,6 @@ BOOL AdjustWindowRect(RECT* rect, DWORD /*style*/, BOOL /*menu*/)
     rect->right += frame.right;
     rect->bottom += frame.bottom;
     return TRUE;
-}
-
-FrameSize DisplayFrame()
-{
-    return DisplayScreen().frame;
 }
 
 }  // namespace winlite::core

@@ -86,8 +86,10 @@ void Invalidate(Window& window, const RECT& area, bool erase, bool wholeClient);
 // (unless it is gone already), then the messages still queued for it.
 BOOL Destroy(Window& window, bool displayWindowGone);
 
-// The frame the display puts around a client area.
-FrameSize DisplayFrame();
+// What the display knows of its screen (nothing without a display), and a
+// system metric made from it: one question to the display serves several.
+ScreenFacts DisplayScreen();
+int MetricOf(const ScreenFacts& screen, int index);
 
 // Forgets the window being painted without drawing what it collected.
 void AbandonPaint(const Window& window);

@@ -87,9 +87,10 @@ HWND CreateWindowExA(DWORD /*exStyle*/, LPCSTR className, LPCSTR windowName, DWO
     }
 
     // The sizes given are of the whole window, frame included.
-    width = LimitedTo(width, GetSystemMetrics(SM_CXMAXTRACK));
-    height = LimitedTo(height, GetSystemMetrics(SM_CYMAXTRACK));
-    const FrameSize frame = DisplayFrame();
+    const ScreenFacts screen = DisplayScreen();
+    width = LimitedTo(width, MetricOf(screen, SM_CXMAXTRACK));
+    height = LimitedTo(height, MetricOf(screen, SM_CYMAXTRACK));
+    const FrameSize& frame = screen.frame;
     WindowDescription description = {};
     description.x = x;
     description.y = y;

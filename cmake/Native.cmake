@@ -8,7 +8,6 @@ add_subdirectory(winlite)
 
 # The shell compiled against winlite's Windows header, with the icon that
 # the Windows executable embeds built in as its resource.
-set(WYRENO_RESOURCES ICON MAINICON ${PROJECT_SOURCE_DIR}/res/wyreno.ico)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_x11)
 winlite_add_resources(wyreno ${WYRENO_RESOURCES})

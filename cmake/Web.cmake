@@ -55,7 +55,7 @@ set(WYRENO_WEB_DISPLAY_OPTIONS
   -sMALLOC=emmalloc)
 add_executable(wyreno ${SHELL_SOURCES})
 target_link_libraries(wyreno PRIVATE curve winlite_web)
-winlite_add_resources(wyreno ICON MAINICON ${PROJECT_SOURCE_DIR}/res/wyreno.ico)
+winlite_add_resources(wyreno ${WYRENO_RESOURCES})
 target_link_options(wyreno PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})
 set_target_properties(wyreno PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WYRENO_SITE_DIR})
 # The same program file as a script, which the page loads instead when it is

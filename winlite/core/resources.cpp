@@ -141,7 +141,8 @@ bool DecodeIcon(const unsigned char* bytes, std::size_t size, LoadedIcon& icon)
                 if (index >= paletteSize) {
                     return false;
                 }
-                argb = kOpaque | (file.Long(palette + static_cast<std::size_t>(index) * 4) & 0x00FFFFFFU);
+                const std::size_t colour = palette + static_cast<std::size_t>(index) * 4;
+                argb = kOpaque | (file.Long(colour) & 0x00FFFFFFU);
             } else {
                 const std::size_t pixel = at + column * (bits / 8);
                 argb = kOpaque | file.Byte(pixel) | file.Byte(pixel + 1) << 8 |

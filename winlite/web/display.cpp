@@ -191,7 +191,8 @@ void WebDisplay::Resize(int width, int height)
     winlite_web_size_canvas(width, height);
     // Left unset: the core exposes the whole new client area, and only
     // painted parts are ever put on the canvas.
-    pixels_.reset(new std::uint32_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    pixels_.reset(new std::uint32_t[count]);
     changed_ = {};
 }
 

@@ -30,13 +30,13 @@ bool Dark(std::uint32_t argb)
 template <class Test>
 Pixmap MakeBitmap(::Display* display, ::Window root, const core::IconImage& image, Test test)
 {
-    const int bytesPerRow = (image.width + 7) / 8;
-    std::vector<char> bits(static_cast<std::size_t>(bytesPerRow) * image.height, 0);
+    const std::size_t bytesPerRow = (static_cast<std::size_t>(image.width) + 7) / 8;
+    std::vector<char> bits(bytesPerRow * static_cast<std::size_t>(image.height), 0);
     for (int y = 0; y < image.height; ++y) {
+        char* row = bits.data() + static_cast<std::size_t>(y) * bytesPerRow;
         for (int x = 0; x < image.width; ++x) {
             if (test(image.pixels[y * image.width + x])) {
-                char& byte = bits[static_cast<std::size_t>(y) * bytesPerRow + static_cast<std::size_t>(x / 8)];
-                byte = static_cast<char>(byte | (1 << (x % 8)));
+                row[x / 8] = static_cast<char>(row[x / 8] | (1 << (x % 8)));
             }
         }
     }

@@ -9,7 +9,7 @@ add_subdirectory(winlite)
 # The shell compiled against winlite's Windows header, with the icon that
 # the Windows executable embeds built in as its resource.
 add_executable(wyreno ${SHELL_SOURCES})
-target_link_libraries(wyreno PRIVATE curve winlite_x11)
+target_link_libraries(wyreno PRIVATE curve winlite_native)
 winlite_add_resources(wyreno ${WYRENO_RESOURCES})
 
 # Testing is on before the first directory that registers a test (tools/).
@@ -71,7 +71,8 @@ include(cmake/Sanitize.cmake)
 if(WYRENO_SANITIZE)
   wyreno_add_sanitized(wyreno_sanitized
     SOURCES ${SHELL_SOURCES_ABSOLUTE}
-    COMPILED_IN curve winlite_x11 winlite_x11_text winlite_api winlite_core
-    LINK X11::X11)
+    COMPILED_IN curve winlite_native winlite_x11 winlite_wayland winlite_x11_keys winlite_x11_text
+      winlite_api winlite_core
+    LINK X11::X11 PkgConfig::WAYLAND)
   winlite_add_resources(wyreno_sanitized ${WYRENO_RESOURCES})
 endif()

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,17 +16,6 @@
 
 namespace waylandtest {
 namespace {
-
-// The program's node in sway's tree, printed as "shell x y width height title".
-constexpr const char* kFindWindow =
-    "import json, sys\n"
-    "def walk(node):\n"
-    "    if node.get('app_id') == 'wyreno':\n"
-    "        r = node['rect']\n"
-    "        print(node.get('shell'), r['x'], r['y'], r['width'], r['height'], node.get('name'))\n"
-    "        return True\n"
-    "    return any(walk(c) for c in node.get('nodes', []) + node.get('floating_nodes', []))\n"
-    "walk(json.load(sys.stdin))\n";
 
 bool OnPath(const std::string& tool)
 {
@@ -74,11 +64,159 @@ std::string EntryOf(const std::string& directory, const std::string& prefix,
     return "";
 }
 
+// Just enough of a JSON reader for sway's tree: it finds the node whose
+// app_id is the program's and reads its shell, name and rect.
+struct TreeReader {
+    const std::string& text;
+    std::size_t& at;
+
+    void SkipBlanks()
+    {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
+            ++at;
+        }
+    }
+
+    std::string String()
+    {
+        std::string value;
+        ++at;  // the opening quote
+        while (at < text.size() && text[at] != '"') {
+            if (text[at] == '\\' && at + 1 < text.size()) {
+                ++at;
+                if (text[at] == 'u' && at + 4 < text.size()) {
+                    // Titles are UTF-8 as they are; \u only stands for controls here.
+                    value += static_cast<char>(std::stoi(text.substr(at + 1, 4), nullptr, 16));
+                    at += 5;
+                    continue;
+                }
+            }
+            value += text[at++];
+        }
+        ++at;  // the closing quote
+        return value;
+    }
+
+    // Skips any value; reads a number's integer part into number.
+    void Value(long* number = nullptr)
+    {
+        SkipBlanks();
+        if (at >= text.size()) {
+            return;
+        }
+        const char first = text[at];
+        if (first == '"') {
+            String();
+        } else if (first == '{' || first == '[') {
+            const char close = first == '{' ? '}' : ']';
+            ++at;
+            for (SkipBlanks(); at < text.size() && text[at] != close; SkipBlanks()) {
+                if (first == '{') {
+                    String();
+                    SkipBlanks();
+                    ++at;  // the colon
+                }
+                Value();
+                SkipBlanks();
+                if (text[at] == ',') {
+                    ++at;
+                }
+            }
+            ++at;
+        } else {
+            const std::size_t start = at;
+            while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']') {
+                ++at;
+            }
+            if (number != nullptr) {
+                *number = std::strtol(text.c_str() + start, nullptr, 10);
+            }
+        }
+    }
+
+    // Reads the object at the cursor: the program's window when it is, or
+    // when one of its nodes holds it.
+    SwayWindow Find()
+    {
+        SwayWindow window;
+        SwayWindow inside;
+        long rect[4] = {};
+        SkipBlanks();
+        if (at >= text.size() || text[at] != '{') {
+            Value();
+            return window;
+        }
+        ++at;
+        for (SkipBlanks(); at < text.size() && text[at] != '}'; SkipBlanks()) {
+            const std::string key = String();
+            SkipBlanks();
+            ++at;  // the colon
+            SkipBlanks();
+            if ((key == "app_id" || key == "shell" || key == "name") && text[at] == '"') {
+                const std::string value = String();
+                if (key == "app_id") {
+                    window.found = value == "wyreno";
+                } else if (key == "shell") {
+                    window.shell = value;
+                } else {
+                    window.title = value;
+                }
+            } else if (key == "rect" && text[at] == '{') {
+                ++at;
+                for (SkipBlanks(); text[at] != '}'; SkipBlanks()) {
+                    const std::string field = String();
+                    SkipBlanks();
+                    ++at;
+                    long value = 0;
+                    Value(&value);
+                    const char* names[] = {"x", "y", "width", "height"};
+                    for (int i = 0; i < 4; ++i) {
+                        rect[i] = field == names[i] ? value : rect[i];
+                    }
+                    SkipBlanks();
+                    if (text[at] == ',') {
+                        ++at;
+                    }
+                }
+                ++at;
+            } else if ((key == "nodes" || key == "floating_nodes") && text[at] == '[') {
+                ++at;
+                for (SkipBlanks(); text[at] != ']'; SkipBlanks()) {
+                    const SwayWindow found = Find();
+                    if (found.found) {
+                        inside = found;
+                    }
+                    SkipBlanks();
+                    if (text[at] == ',') {
+                        ++at;
+                    }
+                }
+                ++at;
+            } else {
+                Value();
+            }
+            SkipBlanks();
+            if (at < text.size() && text[at] == ',') {
+                ++at;
+            }
+        }
+        ++at;
+        if (window.found) {
+            window.x = static_cast<int>(rect[0]);
+            window.y = static_cast<int>(rect[1]);
+            window.width = static_cast<int>(rect[2]);
+            window.height = static_cast<int>(rect[3]);
+            return window;
+        }
+        return inside;
+    }
+};
+
 }  // namespace
 
 std::string MissingTools()
 {
-    std::vector<std::string> tools = {"sway", "swaymsg", "grim", "python3"};
+    std::vector<std::string> tools = {"sway", "swaymsg", "grim"};
     if (geteuid() == 0) {
         tools.emplace_back("setpriv");
     }
@@ -255,18 +393,9 @@ bool Keyboard::Tap(unsigned evdevCode)
 
 SwayWindow FindWindow(const Sway& sway)
 {
-    SwayWindow window;
-    const std::string line =
-        sway.Message("-r -t get_tree | python3 -c " + Quoted(kFindWindow));
-    std::istringstream fields(line);
-    if (fields >> window.shell >> window.x >> window.y >> window.width >> window.height) {
-        std::getline(fields, window.title);
-        if (!window.title.empty() && window.title[0] == ' ') {
-            window.title.erase(0, 1);
-        }
-        window.found = true;
-    }
-    return window;
+    const std::string tree = sway.Message("-r -t get_tree");
+    std::size_t at = 0;
+    return TreeReader{tree, at}.Find();
 }
 
 x11test::Picture Grab(const Sway& sway, int x, int y, int width, int height)

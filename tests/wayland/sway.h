@@ -54,7 +54,7 @@ private:
 };
 
 // Why the Wayland tests cannot run here, or empty when they can: sway,
-// swaymsg, grim and python3 on PATH (and setpriv when running as root).
+// swaymsg and grim on PATH (and setpriv when running as root).
 std::string MissingTools();
 
 // The test keyboard (inject_keys) on a sway, started before the program so

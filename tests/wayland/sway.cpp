@@ -304,6 +304,13 @@ std::string Sway::Message(const std::string& arguments) const
                    " 2>/dev/null");
 }
 
+std::string Sway::SubscribeCommand(const std::string& types) const
+{
+    // Line-buffered: swaymsg would keep its events in a full buffer on a pipe.
+    return "stdbuf -oL swaymsg -s " + Quoted(directory_ + "/" + socket_) +
+           " -r -m -t subscribe " + types;
+}
+
 std::string Sway::Run(const std::string& command) const
 {
     return Capture("env XDG_RUNTIME_DIR=" + Quoted(directory_) +

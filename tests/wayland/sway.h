@@ -39,6 +39,9 @@ public:
     std::vector<std::string> ClientEnvironment() const;
     // Runs swaymsg with these arguments; its standard output.
     std::string Message(const std::string& arguments) const;
+    // The swaymsg command that prints sway's events of these types (a JSON
+    // list) as they come, one a line.
+    std::string SubscribeCommand(const std::string& types) const;
     // Runs a shell command with the client environment; its standard output.
     std::string Run(const std::string& command) const;
     // Ends sway at once, as a crash would.

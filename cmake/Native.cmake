@@ -71,7 +71,7 @@ include(cmake/Sanitize.cmake)
 if(WYRENO_SANITIZE)
   wyreno_add_sanitized(wyreno_sanitized
     SOURCES ${SHELL_SOURCES_ABSOLUTE}
-    COMPILED_IN curve winlite_x11 winlite_x11_text winlite_api winlite_core
+    COMPILED_IN curve winlite_x11 winlite_keyboard winlite_x11_text winlite_api winlite_core
     LINK X11::X11)
   winlite_add_resources(wyreno_sanitized ${WYRENO_RESOURCES})
 endif()

@@ -103,7 +103,6 @@ struct Connection {
     xkb_keymap* keymap = nullptr;
     xkb_state* keyState = nullptr;
     core::DisplayWindow focus = core::kNoDisplayWindow;
-    bool keyDown[256] = {};  // by evdev code, to tell a repeat from a new press
     Repeat repeat;
     int repeatTimer = -1;  // a timerfd, armed while a key repeats
     int keyRecord = -1;    // where each reported key goes for tests, or -1
@@ -115,7 +114,7 @@ class WaylandDisplay final : public core::Display {
 public:
     // windows.cpp
     core::OpenedWindow Open(const core::WindowDescription& window) override;
-    void Show(core::DisplayWindow window, int showCommand, bool wasShown) override;
+    void Show(core::DisplayWindow window, core::ShowState state, bool wasShown) override;
     void Destroy(core::DisplayWindow window) override;
     void SetTitle(core::DisplayWindow window, const char* title) override;
     // drawing.cpp

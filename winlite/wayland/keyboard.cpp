@@ -1,6 +1,6 @@
 // The seat's keyboard: its keymap through xkbcommon, keys reported with the
-// virtual-key and scan codes of the shared key rules (an evdev code + 8 is
-// the X key code), and key repeat, which Wayland leaves to the client: a
+// virtual-key and scan codes of winlite's keyboard rules (an evdev code + 8
+// is the XKB key code, as on X), and key repeat, which Wayland leaves to the client: a
 // timer from repeat_info, for the last key pressed, stopping on its release,
 // on focus loss and with the window.
 #include <sys/mman.h>
@@ -12,8 +12,8 @@
 #include <cstdio>
 
 #include "core/display.h"
+#include "keyboard/keyboard.h"
 #include "wayland/display.h"
-#include "x11/keys.h"
 
 namespace winlite::wayland {
 namespace {
@@ -22,11 +22,12 @@ constexpr std::uint32_t kEvdevToXkb = 8;  // xkb key codes are the evdev codes +
 constexpr long kNanosecondsPerMillisecond = 1000000;
 constexpr long kMillisecondsPerSecond = 1000;
 
-// The symbol of a key at one shift level of the first layout, or 0.
-xkb_keysym_t SymbolAtLevel(xkb_keymap* keymap, xkb_keycode_t code, xkb_level_index_t level)
+// The symbol of a key at one shift level of a layout, or 0.
+xkb_keysym_t SymbolAtLevel(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_index_t layout,
+                           xkb_level_index_t level)
 {
     const xkb_keysym_t* symbols = nullptr;
-    const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, level, &symbols);
+    const int count = xkb_keymap_key_get_syms_by_level(keymap, code, layout, level, &symbols);
     return count > 0 ? symbols[0] : 0;
 }
 
@@ -50,23 +51,23 @@ void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time, const 
         return;
     }
     const xkb_keycode_t code = evdevCode + kEvdevToXkb;
-    x11::KeySymbols symbols = {};
-    symbols.plain = SymbolAtLevel(connection.keymap, code, 0);
-    symbols.shifted = SymbolAtLevel(connection.keymap, code, 1);
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(connection.keyState, code);
+    keyboard::KeySymbols symbols = {};
+    symbols.plain = SymbolAtLevel(connection.keymap, code, layout, 0);
+    symbols.shifted = SymbolAtLevel(connection.keymap, code, layout, 1);
     symbols.modified = xkb_state_key_get_one_sym(connection.keyState, code);
-    const x11::ScanCode scan = x11::ScanCodeFor(code);
+    const keyboard::Key translated = keyboard::Translate(code, symbols);
 
-    const unsigned index = evdevCode & 0xFFU;
     core::KeyEvent key = {};
-    key.virtualKey = static_cast<UINT>(x11::VirtualKeyFor(symbols));
-    key.scanCode = scan.code;
-    key.extended = scan.extended;
+    key.virtualKey = translated.virtualKey;
+    key.scanCode = translated.scanCode;
+    key.extended = translated.extended;
     key.pressed = pressed;
-    key.repeat = pressed && connection.keyDown[index];
     key.alt = xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_ALT,
                                            XKB_STATE_MODS_EFFECTIVE) > 0;
+    key.control = xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_CTRL,
+                                               XKB_STATE_MODS_EFFECTIVE) > 0;
     key.time = time;
-    connection.keyDown[index] = pressed;
     WriteRecord(what, key.virtualKey);
     core::OnKey(connection.focus, key);
 }
@@ -123,12 +124,9 @@ void Leave(void* /*data*/, wl_keyboard* /*keyboard*/, uint32_t /*serial*/,
 {
     Connection& connection = TheConnection();
     StopRepeat();
-    // Keys held when the focus went are released for the program; it hears
-    // no more of them.
-    for (unsigned code = 0; code < sizeof connection.keyDown; ++code) {
-        if (connection.keyDown[code]) {
-            ReportKey(code, false, 0, "release");
-        }
+    // The program hears no more of the keys held now; the core forgets them.
+    if (connection.focus != core::kNoDisplayWindow) {
+        core::OnFocusLost(connection.focus);
     }
     connection.focus = core::kNoDisplayWindow;
 }

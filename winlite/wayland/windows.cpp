@@ -211,22 +211,21 @@ core::OpenedWindow WaylandDisplay::Open(const core::WindowDescription& descripti
     return core::OpenedWindow{IdOf(*window), DeviceWidth(*window), DeviceHeight(*window), false};
 }
 
-void WaylandDisplay::Show(core::DisplayWindow id, int showCommand, bool /*wasShown*/)
+void WaylandDisplay::Show(core::DisplayWindow id, core::ShowState state, bool /*wasShown*/)
 {
     Window* window = WindowOf(id);
-    if (window == nullptr) {
-        return;
-    }
-    if (showCommand == SW_HIDE) {
-        // Hiding is not offered; the window stays as it is.
+    if (window == nullptr || state == core::ShowState::Hidden) {
+        // A toplevel cannot be hidden and shown again as it was; it stays.
         return;
     }
     if (!window->mapped) {
         window->mapped = true;
         libdecor_frame_map(window->frame);
     }
-    if (showCommand == SW_SHOWMINIMIZED) {
+    if (state == core::ShowState::Minimized) {
         libdecor_frame_set_minimized(window->frame);
+    } else if (state == core::ShowState::Maximized) {
+        libdecor_frame_set_maximized(window->frame);
     }
 }
 

@@ -46,6 +46,10 @@ struct Session {
             return;
         }
         std::vector<std::string> environment = x11test::SanitizerEnvironment();
+        // Full stacks for allocations in libraries built without frame
+        // pointers, so that the suppressions can name libdecor's function.
+        environment.emplace_back(
+            "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:fast_unwind_on_malloc=0");
         for (const std::string& setting : sway.ClientEnvironment()) {
             environment.push_back(setting);
         }

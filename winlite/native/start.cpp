@@ -66,8 +66,8 @@ int main(int argc, char** argv)
 {
     const char* program = argc > 0 ? argv[0] : "wyreno";
     const Backend* backend = IsSet("WAYLAND_DISPLAY") ? &kWayland : &kX11;
-    if (IsSet(kBackendVariable)) {
-        const char* chosen = std::getenv(kBackendVariable);
+    const char* chosen = std::getenv(kBackendVariable);
+    if (chosen != nullptr && chosen[0] != '\0') {
         if (std::strcmp(chosen, kX11.name) == 0) {
             backend = &kX11;
         } else if (std::strcmp(chosen, kWayland.name) == 0) {

@@ -127,8 +127,9 @@ void GlobalRemove(void* /*data*/, wl_registry* /*registry*/, uint32_t name)
             for (Window& window : connection.windows) {
                 auto* end = window.outputs + window.outputCount;
                 if (std::find(window.outputs, end, output.output) != end) {
-                    std::remove(window.outputs, end, output.output);
-                    --window.outputCount;
+                    window.outputCount =
+                        static_cast<int>(std::remove(window.outputs, end, output.output) -
+                                         window.outputs);
                     UpdateScale(window);
                 }
             }
@@ -143,7 +144,7 @@ const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 void DecorError(libdecor* /*context*/, libdecor_error /*error*/, const char* message)
 {
     std::fprintf(stderr, "wyreno: the window decorations failed: %s\n", message);
-    std::exit(kExitLost);
+    std::_Exit(kExitLost);
 }
 
 libdecor_interface gDecorInterface = {DecorError, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
@@ -181,7 +182,9 @@ void ConnectionLost()
     const int error = wl_display_get_error(TheConnection().display);
     std::fprintf(stderr, "wyreno: the connection to the Wayland compositor was lost (%s)\n",
                  std::strerror(error != 0 ? error : EPIPE));
-    std::exit(kExitLost);
+    // At once: nothing of the program's state can be given back to a
+    // compositor that is gone, and nothing else is left to do.
+    std::_Exit(kExitLost);
 }
 
 core::ScreenFacts WaylandDisplay::Screen()

@@ -7,6 +7,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "wayland/display.h"
@@ -44,6 +45,11 @@ RECT Clipped(const RECT& rect, int width, int height)
     return RECT{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
                 std::min(rect.right, static_cast<LONG>(width)),
                 std::min(rect.bottom, static_cast<LONG>(height))};
+}
+
+std::uint32_t* Row(const Buffer& buffer, LONG y)
+{
+    return buffer.pixels + static_cast<std::ptrdiff_t>(y) * buffer.width;
 }
 
 // A 0x00BBGGRR colour as an XRGB8888 pixel.
@@ -113,8 +119,8 @@ void CopyRect(const Buffer& from, Buffer& to, const RECT& area)
     }
     const auto count = static_cast<std::size_t>(clipped.right - clipped.left);
     for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-        std::memcpy(to.pixels + y * to.width + clipped.left,
-                    from.pixels + y * from.width + clipped.left, count * sizeof(std::uint32_t));
+        std::memcpy(Row(to, y) + clipped.left, Row(from, y) + clipped.left,
+                    count * sizeof(std::uint32_t));
     }
 }
 
@@ -189,7 +195,7 @@ void WaylandDisplay::FillRectangle(core::DisplayWindow id, const RECT& area, COL
     }
     const std::uint32_t pixel = PixelOf(color);
     for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-        std::uint32_t* row = buffer->pixels + y * buffer->width;
+        std::uint32_t* row = Row(*buffer, y);
         std::fill(row + clipped.left, row + clipped.right, pixel);
     }
     window->damage = Union(window->damage, clipped);

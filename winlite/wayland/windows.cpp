@@ -102,10 +102,7 @@ void SurfaceLeave(void* data, wl_surface* /*surface*/, wl_output* output)
 {
     Window& window = *static_cast<Window*>(data);
     auto* end = window.outputs + window.outputCount;
-    if (std::find(window.outputs, end, output) != end) {
-        std::remove(window.outputs, end, output);
-        --window.outputCount;
-    }
+    window.outputCount = static_cast<int>(std::remove(window.outputs, end, output) - window.outputs);
     UpdateScale(window);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ double FirstTitle()
         return -1;
     }
     // The subscriber, started and answering before the program runs.
-    FILE* events = popen(("exec " + sway.SubscribeCommand("'[\"window\", \"tick\"]'")).c_str(), "r");
+    FILE* events = popen(
+        ("exec " + sway.SubscribeCommand("'[\"window\", \"tick\"]'") + " 2>/dev/null").c_str(),
+        "r");
     if (events == nullptr) {
         return -1;
     }
@@ -91,7 +94,8 @@ double FirstTitle()
     }
     received.clear();
     const Clock::time_point forked = Clock::now();
-    x11test::Process program({WYRENO_PATH}, "", false, sway.ClientEnvironment());
+    auto program = std::make_unique<x11test::Process>(std::vector<std::string>{WYRENO_PATH}, "",
+                                                      false, sway.ClientEnvironment());
     double titled = -1;
     while (Clock::now() - forked < kPatience) {
         if (!ReadSome(1000)) {
@@ -102,6 +106,7 @@ double FirstTitle()
             break;
         }
     }
+    program.reset();  // before sway, which it would otherwise see go
     sway.Kill();
     pclose(events);
     return titled;

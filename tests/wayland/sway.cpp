@@ -54,7 +54,7 @@ std::string EntryOf(const std::string& directory, const std::string& prefix,
 {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        const std::string name = entry.path().filename().string();
+        std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) == 0 && name.size() >= suffix.size() &&
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
             name.find(".lock") == std::string::npos) {

@@ -384,13 +384,15 @@ TEST(Exposure, RepaintsTheUncoveredArea)
 
 TEST(Exit, EndsWithCodeZero)
 {
-    enum class Ending { EscapeSent, EscapeTyped, WindowManagerClose };
+    enum class Ending { EscapeSent, EscapeTyped, AltF4Typed, WindowManagerClose };
     const struct {
         const char* label;
         Ending ending;
     } cases[] = {
         {"Escape sent to the window", Ending::EscapeSent},
         {"Escape typed on the keyboard", Ending::EscapeTyped},
+        // No window manager here: the program's default procedure closes.
+        {"Alt+F4 typed on the keyboard", Ending::AltF4Typed},
         {"the window manager's close", Ending::WindowManagerClose},
     };
     for (const auto& exit : cases) {
@@ -401,10 +403,12 @@ TEST(Exit, EndsWithCodeZero)
         case Ending::EscapeSent:
             x11test::SendKey(run.display(), run.window, XK_Escape, 0);
             break;
-        case Ending::EscapeTyped: {
+        case Ending::EscapeTyped:
+        case Ending::AltF4Typed: {
             XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
             XSync(run.display(), False);
-            Process typing({"xdotool", "key", "Escape"}, run.server.name());
+            const char* keys = exit.ending == Ending::EscapeTyped ? "Escape" : "alt+F4";
+            Process typing({"xdotool", "key", keys}, run.server.name());
             EXPECT_EQ(typing.WaitForExit(), 0) << "xdotool failed";
             break;
         }

@@ -75,13 +75,14 @@ void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time, const 
 void ArmTimer(long firstMilliseconds, long intervalMilliseconds)
 {
     const int timer = TheConnection().repeatTimer;
-    itimerspec spec = {};
-    spec.it_value.tv_sec = firstMilliseconds / kMillisecondsPerSecond;
-    spec.it_value.tv_nsec = (firstMilliseconds % kMillisecondsPerSecond) * kNanosecondsPerMillisecond;
-    spec.it_interval.tv_sec = intervalMilliseconds / kMillisecondsPerSecond;
-    spec.it_interval.tv_nsec =
+    itimerspec timing = {};
+    timing.it_value.tv_sec = firstMilliseconds / kMillisecondsPerSecond;
+    timing.it_value.tv_nsec =
+        (firstMilliseconds % kMillisecondsPerSecond) * kNanosecondsPerMillisecond;
+    timing.it_interval.tv_sec = intervalMilliseconds / kMillisecondsPerSecond;
+    timing.it_interval.tv_nsec =
         (intervalMilliseconds % kMillisecondsPerSecond) * kNanosecondsPerMillisecond;
-    timerfd_settime(timer, 0, &spec, nullptr);
+    timerfd_settime(timer, 0, &timing, nullptr);
 }
 
 // ---- wl_keyboard --------------------------------------------------------------

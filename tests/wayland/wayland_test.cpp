@@ -261,8 +261,10 @@ TEST(Wayland, AHeldKeyRepeatsUntilReleased)
     }
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(releases, 1);
-    // 500 ms after the delay at 20 a second: about 10, whatever the machine's load.
-    const auto most = (std::chrono::duration_cast<milliseconds>(held).count() - 200) * 20 / 1000 + 1;
+    // At most one a period of 50 ms after the delay of 200 ms while it was
+    // held; at least a few, however busy the machine.
+    const auto heldFor = std::chrono::duration_cast<milliseconds>(held).count();
+    const auto most = (heldFor - options.repeatDelay) * options.repeatRate / 1000 + 1;
     EXPECT_GE(repeats, 3);
     EXPECT_LE(repeats, most);
     model::Settings settings = model::Initial();

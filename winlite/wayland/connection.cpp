@@ -87,8 +87,9 @@ void AddOutput(uint32_t name, uint32_t version)
         if (output.output == nullptr) {
             output = Output{};
             output.name = name;
-            output.output = static_cast<wl_output*>(wl_registry_bind(
-                connection.registry, name, &wl_output_interface, std::min(version, kOutputVersion)));
+            output.output = static_cast<wl_output*>(
+                wl_registry_bind(connection.registry, name, &wl_output_interface,
+                                 std::min(version, kOutputVersion)));
             wl_output_add_listener(output.output, &kOutputListener, &output);
             return;
         }

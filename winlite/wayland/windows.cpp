@@ -102,7 +102,8 @@ void SurfaceLeave(void* data, wl_surface* /*surface*/, wl_output* output)
 {
     Window& window = *static_cast<Window*>(data);
     auto* end = window.outputs + window.outputCount;
-    window.outputCount = static_cast<int>(std::remove(window.outputs, end, output) - window.outputs);
+    window.outputCount =
+        static_cast<int>(std::remove(window.outputs, end, output) - window.outputs);
     UpdateScale(window);
 }
 

@@ -1,14 +1,15 @@
 # The WebAssembly build (emscripten): the shell over winlite's web display as
-# a static site in the build directory (index.html, wyreno.js, wyreno.wasm,
-# wyreno-wasm.js for opening it from disk, and the icon), which any static
-# host can serve. With WYRENO_TESTS the test and benchmark programs, defined
-# beside their sources, go to the pages in test/.
+# a static site in site/, which holds only what a visitor downloads
+# (index.html, wyreno.js, wyreno.wasm, wyreno-wasm.js for opening it from
+# disk, and the icon), so that any static host can serve the folder as it
+# is. With WYRENO_TESTS the test and benchmark programs, defined beside
+# their sources, go to the pages in test/.
 
 # emcc runs node when it links, and Debian's emscripten needs node modules
 # from /usr/share/nodejs, which node does not search by itself.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-set(WYRENO_SITE_DIR ${CMAKE_BINARY_DIR})
+set(WYRENO_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(WYRENO_TEST_PAGES_DIR ${CMAKE_BINARY_DIR}/test)
 
 # Copies a file into the site whenever it changes.
@@ -70,5 +71,21 @@ add_custom_command(TARGET wyreno POST_BUILD
 # The page, whose canvas is the window's client area, and the program's icon
 # as its favicon until the program sets it from its icon resource.
 add_custom_target(web_site ALL)
-wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/winlite/web/index.html ${WYRENO_SITE_DIR}/index.html)
+# The page, with the colour buttons in the engine's colours: a small program
+# prints them, and node runs it as the build makes the page.
+add_executable(page_palette ${PROJECT_SOURCE_DIR}/shell/web/palette.cpp)
+target_link_libraries(page_palette PRIVATE curve)
+# Plain JavaScript (no .wasm beside it), which any node runs as it is.
+target_link_options(page_palette PRIVATE -sENVIRONMENT=node -sWASM=0)
+set_target_properties(page_palette PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/generators)
+set(page_source ${PROJECT_SOURCE_DIR}/shell/web/index.html)
+set(page_script ${PROJECT_SOURCE_DIR}/shell/web/make_page.cmake)
+add_custom_command(OUTPUT ${WYRENO_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}
+          -DPALETTE=$<TARGET_FILE:page_palette> -DSOURCE=${page_source}
+          -DOUTPUT=${WYRENO_SITE_DIR}/index.html -P ${page_script}
+  DEPENDS page_palette ${page_source} ${page_script}
+  COMMENT "The page, in the engine's colours"
+  VERBATIM)
+target_sources(web_site PRIVATE ${WYRENO_SITE_DIR}/index.html)
 wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/res/wyreno.ico ${WYRENO_SITE_DIR}/wyreno.ico)

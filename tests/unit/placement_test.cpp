@@ -34,6 +34,10 @@ TEST(WebPlacement, FitsTheAskedWindowIntoThePageAndCentresIt)
         {"back to the first ratio, the first size", 600, 600, 2 * kOne, {800, 800, kOne}, {250, 250, 300, 300}},
         {"an empty page", 300, 300, kOne, {0, 0, kOne}, {0, 0, 0, 0}},
         {"a window asked with no size", 0, 0, kOne, {200, 100, kOne}, {100, 50, 0, 0}},
+        {"asked on a page of no size: all of the page", winlite::web::kWholeWorkArea,
+         winlite::web::kWholeWorkArea, kOne, {260, 180, kOne}, {0, 0, 260, 180}},
+        {"no room in one dimension only", winlite::web::kWholeWorkArea, 150, kOne,
+         {260, 180, kOne}, {0, 15, 260, 150}},
     };
     for (const FitCase& c : cases) {
         const Placement placed = Fit(c.askedWidth, c.askedHeight, c.askedRatio, c.work);
@@ -42,6 +46,15 @@ TEST(WebPlacement, FitsTheAskedWindowIntoThePageAndCentresIt)
         EXPECT_EQ(placed.width, c.placed.width) << c.what;
         EXPECT_EQ(placed.height, c.placed.height) << c.what;
     }
+}
+
+TEST(WebPlacement, OnlyAPageWithoutRoomLeavesTheSizeOpen)
+{
+    using winlite::web::AskedSize;
+    EXPECT_EQ(AskedSize(0, 0), winlite::web::kWholeWorkArea);
+    EXPECT_EQ(AskedSize(0, 100), 0);
+    EXPECT_EQ(AskedSize(150, 0), 150);
+    EXPECT_EQ(AskedSize(150, 200), 150);
 }
 
 }  // namespace

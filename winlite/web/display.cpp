@@ -36,8 +36,8 @@ core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
     // The client area is the size the program asked for, in device pixels
     // at the present ratio, fitted into the page.
     work_ = MeasuredWorkArea();
-    askedWidth_ = window.clientWidth;
-    askedHeight_ = window.clientHeight;
+    askedWidth_ = AskedSize(window.clientWidth, work_.width);
+    askedHeight_ = AskedSize(window.clientHeight, work_.height);
     askedRatio_ = work_.ratio;
     winlite_web_open();
     SetTitle(kCanvasWindow, window.title);

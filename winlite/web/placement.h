@@ -23,6 +23,18 @@ struct Placement {
     int height;
 };
 
+// An asked size that takes all of the work area: what a window asked for
+// nothing on a page of no size gets once the page has room.
+constexpr int kWholeWorkArea = -1;
+
+// The size a window asks for in one dimension: what the program asked, or
+// all of the work area where the program asked for nothing on a page that
+// had no room in that dimension.
+inline int AskedSize(int asked, int workArea)
+{
+    return asked == 0 && workArea == 0 ? kWholeWorkArea : asked;
+}
+
 // A size asked for at one device pixel ratio, at another: the same length
 // on the page, to the nearest device pixel.
 inline int Rescaled(int size, std::int32_t askedRatio, std::int32_t ratio)
@@ -43,8 +55,12 @@ inline Placement Fit(int askedWidth, int askedHeight, std::int32_t askedRatio, c
 {
     const int areaWidth = std::max(work.width, 0);
     const int areaHeight = std::max(work.height, 0);
-    const int width = std::clamp(Rescaled(askedWidth, askedRatio, work.ratio), 0, areaWidth);
-    const int height = std::clamp(Rescaled(askedHeight, askedRatio, work.ratio), 0, areaHeight);
+    const int width = askedWidth == kWholeWorkArea
+                          ? areaWidth
+                          : std::clamp(Rescaled(askedWidth, askedRatio, work.ratio), 0, areaWidth);
+    const int height = askedHeight == kWholeWorkArea
+                           ? areaHeight
+                           : std::clamp(Rescaled(askedHeight, askedRatio, work.ratio), 0, areaHeight);
     return Placement{(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
 }
 

@@ -428,6 +428,44 @@ describe('the page around the window', () => {
     return (light + 0.05) / (dark + 0.05);
   }
 
+  // One finger on the touch screen: Chromium's through its DevTools
+  // protocol, Firefox's through WebDriver BiDi.
+  async function finger(page) {
+    if (browserName === 'firefox') {
+      const screen = page.touchscreen;
+      return { down: (x, y) => screen.touchStart(x, y), move: (x, y) => screen.touchMove(x, y), up: () => screen.touchEnd() };
+    }
+    const session = await page.context().newCDPSession(page);
+    const touch = (type, touchPoints) => session.send('Input.dispatchTouchEvent', { type, touchPoints });
+    return {
+      down: (x, y) => touch('touchStart', [{ x, y, id: 1 }]),
+      move: (x, y) => touch('touchMove', [{ x, y, id: 1 }]),
+      up: () => touch('touchEnd', []),
+    };
+  }
+
+  test('a held control stops repeating when the finger slides off it', async () => {
+    await withProgram(shared, { ...touchScreen(390, 844), deviceScaleFactor: 1 }, async (page) => {
+      await page.touchscreen.tap(5, 5);
+      const [x, y] = await buttonCentre(page, 'Ring + (larger)');
+      const width = await page.evaluate(() => document.querySelector('[aria-label="Ring + (larger)"]').getBoundingClientRect().width);
+      const ring = async () => Number(/^\S+\s+-\s+(\d+)/.exec((await page.title()).replace(/\u00a0/g, ' '))[1]);
+      const touch = await finger(page);
+      await touch.down(x, y);
+      await page.waitForFunction(() => /-\s+1[4-9]\s/.test(document.title.replace(/\u00a0/g, ' ')));  // repeating
+      // Sideways, off the button, without lifting the finger.
+      for (let step = 1; step <= 5; ++step) {
+        await touch.move(x + (step * width) / 3, y);
+      }
+      const left = await ring();
+      await new Promise((resolve) => { setTimeout(resolve, 400); });
+      assert.equal(await ring(), left, 'the ring still grows after the finger left the button');
+      assert.ok(left < 50, `the ring ran to ${left}`);
+      await touch.up();
+      await expectShows(page, Array(left - 11).fill('ring+'), 'after the slide');
+    });
+  });
+
   test('names hold the visible labels, borders and swatches stand out at 3:1, the colour in use is marked', async () => {
     await withProgram(shared, touchScreen(390, 844), async (page) => {
       await page.touchscreen.tap(5, 5);

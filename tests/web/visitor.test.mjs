@@ -158,37 +158,6 @@ describe('a slow start', () => {
   });
 });
 
-describe('a held control', () => {
-  test('stops repeating when the finger slides off it', async () => {
-    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
-    await withWatched(phone, async (page) => {
-      await page.goto(shared.site.url);
-      await page.waitForFunction(() => document.title.endsWith('%'));
-      await page.touchscreen.tap(5, 5);
-      const [x, y, width] = await page.evaluate(() => {
-        const button = document.querySelector('[aria-label="Ring + (larger)"]');
-        const box = button.getBoundingClientRect();
-        return [box.left + box.width / 2, box.top + box.height / 2, box.width];
-      });
-      const session = await page.context().newCDPSession(page);
-      const touch = (type, touchPoints) => session.send('Input.dispatchTouchEvent', { type, touchPoints });
-      const ring = async () => Number(/(\d+)\u00a0\//.exec(await page.title())[1]);
-      await touch('touchStart', [{ x, y, id: 1 }]);
-      await page.waitForFunction(() => /\b1[4-9]\u00a0\//.test(document.title));  // repeating
-      // Sideways, off the button, without lifting the finger.
-      for (let step = 1; step <= 5; ++step) {
-        await touch('touchMove', [{ x: x + (step * width) / 3, y, id: 1 }]);
-      }
-      const left = await ring();
-      await new Promise((resolve) => { setTimeout(resolve, 400); });
-      assert.equal(await ring(), left, 'the ring still grows after the finger left the button');
-      assert.ok(left < 50, `the ring ran to ${left}`);
-      await touch('touchEnd', []);
-      await expectShows(page, Array(left - 11).fill('ring+'), 'after the slide');
-    }, true);
-  });
-});
-
 // A copy of the site to break, served and removed after the file's tests.
 const copies = [];
 after(() => copies.forEach((folder) => rmSync(folder, { recursive: true, force: true })));

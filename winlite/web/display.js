@@ -36,7 +36,9 @@ mergeInto(LibraryManager.library, {
     workSize: null,  // [width, height] in device pixels, as last observed
     densityQuery: null,  // matches the present device pixel ratio
 
-    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code.
+    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code,
+    // as the platform reports them: Pause (which sends 0xE1 0x1D 0x45) as
+    // 0x45, where the keyboard has Num Lock, which is extended instead.
     scanOrder: [
       'Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
       'Digit8', 'Digit9', 'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab', 'KeyQ',
@@ -46,7 +48,7 @@ mergeInto(LibraryManager.library, {
       'Backquote', 'ShiftLeft', 'Backslash', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB',
       'KeyN', 'KeyM', 'Comma', 'Period', 'Slash', 'ShiftRight', 'NumpadMultiply', 'AltLeft',
       'Space', 'CapsLock', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6',
-      'F7', 'F8', 'F9', 'F10', 'NumLock', 'ScrollLock', 'Numpad7', 'Numpad8',
+      'F7', 'F8', 'F9', 'F10', 'Pause', 'ScrollLock', 'Numpad7', 'Numpad8',
       'Numpad9', 'NumpadSubtract', 'Numpad4', 'Numpad5', 'Numpad6', 'NumpadAdd', 'Numpad1', 'Numpad2',
       'Numpad3', 'Numpad0', 'NumpadDecimal', null, null, 'IntlBackslash', 'F11', 'F12',
     ],
@@ -55,7 +57,7 @@ mergeInto(LibraryManager.library, {
       NumpadEnter: 0x1C, ControlRight: 0x1D, NumpadDivide: 0x35, PrintScreen: 0x37,
       AltRight: 0x38, Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4B,
       ArrowRight: 0x4D, End: 0x4F, ArrowDown: 0x50, PageDown: 0x51, Insert: 0x52,
-      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D,
+      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D, NumLock: 0x45,
     },
     scans: null,  // code -> [scan code, extended], made from the two above
 

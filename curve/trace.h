@@ -20,13 +20,17 @@ constexpr double kPi = 3.141592653589793;
 // 0.003 as a float: bit pattern 0x3B449BA6.
 constexpr float kAngleStep = 0.003F;
 
-// Rounds to single precision through memory. A volatile store rounds on every
-// compiler and target, also on x87 where a plain cast may keep the value in an
-// extended register.
+// Rounds to single precision. Where the compiler may keep a double in a wider
+// register (x87), a volatile store rounds through memory; elsewhere the
+// conversion itself rounds.
 inline float StoreFloat(double value)
 {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+    return static_cast<float>(value);
+#else
     volatile float stored = static_cast<float>(value);
     return stored;
+#endif
 }
 
 #if defined(__MINGW32__) && defined(__i386__)

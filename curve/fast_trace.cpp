@@ -39,6 +39,11 @@
 #include <cstdint>
 #include <cstring>
 
+// No vector crosses a call (the helpers are always inlined), so GCC's warning
+// about how one would pass between functions built for different widths does
+// not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace curve {
 namespace {
 
@@ -66,9 +71,7 @@ constexpr double kC8 = 1.0 / 40320.0;
 constexpr double kMarginPerUnit = 0x1p-20;
 
 // The helpers below are inlined into each vector width's copy of the block
-// function, so that each compiles for that width; no vector crosses a call,
-// and GCC's note about how it would pass one (-Wpsabi) does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// function, so that each compiles for that width.
 #define WYRENO_INLINE [[gnu::always_inline]] inline
 
 template <class To, class From>
@@ -85,7 +88,7 @@ struct SineCosine {
     Doubles cosine;
 };
 
-WYRENO_INLINE SineCosine SinCos(Doubles x)
+WYRENO_INLINE SineCosine SinCos(const Doubles& x)
 {
     const Doubles shifted = x * kTwoOverPi + kRoundingShift;
     const Doubles n = shifted - kRoundingShift;

@@ -54,9 +54,10 @@ void Search(int width, int height, const curve::CurveSettings& settings, int row
     const double pen = geometry.penDistance;
     const double spin = geometry.spinRatio;
     Found closest{2.0, width, height, settings, 0};
-    long index = 0;
-    for (float angle = geometry.startAngle; angle > 0.0F; angle = curve::NextAngle(angle), ++index) {
+    float angle = geometry.startAngle;
+    for (long index = 0; angle > 0.0F; ++index) {
         const double sweep = angle;
+        angle = curve::NextAngle(angle);
         const double penAngle = sweep * spin;
         const double y = centre * curve::Sine(sweep) - pen * curve::Sine(penAngle);
         const double x = centre * curve::Cosine(sweep) + pen * curve::Cosine(penAngle);

@@ -32,8 +32,10 @@ TEST(FastSineCosine, StaysWithinTheBoundItsMarginAssumes)
     std::vector<double> angles;
     // Dense over the whole range, and right around the quadrant boundaries,
     // where the reduction is at its largest and the rounding of n can tip.
-    for (double angle = 0.0; angle < curve::kFastArgumentLimit; angle += 0.0123456789) {
-        angles.push_back(angle);
+    constexpr double kSpacing = 0.0123456789;
+    const auto dense = static_cast<long>(curve::kFastArgumentLimit / kSpacing);
+    for (long i = 0; i < dense; ++i) {
+        angles.push_back(static_cast<double>(i) * kSpacing);
     }
     for (int quarter = 1; quarter < 4 * 16384 / 3; quarter += 7) {
         const double boundary = quarter * curve::kPi / 4.0;

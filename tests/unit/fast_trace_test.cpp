@@ -72,7 +72,13 @@ const NearBoundary kNearBoundary[] = {
     {600, 600, {11, 7, 50, 0}, 0},   // the sum just below 300: (599, 300)
     {600, 600, {11, 10, 1, 0}, 0},   // the float sum reaches 300: (600, 300)
     {600, 600, {4, 2, 50, 0}, 0},    // (600, 300)
-    // SEARCH ROWS
+    // The search's closest, each a few units in the last place of the figure's
+    // size from an integer: the sweep starts at 6 pi as a float, 5e-8 past it.
+    {1000, 1000, {9, 3, 50, 0}, 0},
+    {600, 600, {9, 3, 50, 0}, 0},
+    {1170, 2532, {15, 6, 50, 0}, 0},
+    {641, 387, {6, 3, 50, 0}, 0},
+    {3840, 2160, {15, 3, 100, 0}, 0},
 };
 
 TEST(FastTrace, TakesThePlainWayNearATruncationBoundary)

@@ -1,8 +1,12 @@
 // The fast points: sine and cosine by Cody-Waite reduction and Taylor
 // polynomials on four angles at once, written with the compiler's generic
 // vectors so that one source serves SSE2, AVX2 and WebAssembly alike. Every
-// operation is a correctly rounded double operation (no fused multiply-add,
-// no reassociation), so each vector width computes the same bits.
+// operation is a correctly rounded double operation, or, in the copy for
+// processors with AVX2 and FMA, a fused multiply-add that rounds once where
+// the pair would round twice; nothing is reassociated. The copies may
+// therefore differ in their last bits, but the bound below holds for each
+// (it counts every rounding the unfused pair makes), so each gives the
+// same pixels.
 //
 // Error bound, for 0 <= x < kFastArgumentLimit = 2^14 (u = 2^-53):
 //  1. n = the integer nearest x * 2/pi, as rounded (n < 2^14; the rounding of
@@ -124,9 +128,9 @@ WYRENO_INLINE void Store(Element* to, const Vector& vector)
 
 #if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-// SSE2 on every x86-64; AVX2's wider registers where the processor has them,
-// chosen once when the program is loaded.
-#define WYRENO_WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+// SSE2 on every x86-64; AVX2's wider registers and FMA where the processor
+// has them (x86-64-v3), chosen once when the program is loaded.
+#define WYRENO_WIDEST_VECTORS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 #endif
 #ifndef WYRENO_WIDEST_VECTORS

@@ -6,7 +6,7 @@
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sharedBrowser, inWatchedPage } from './harness.mjs';
+import { inWatchedPage, serveSite, sharedBrowser, testPagesDir } from './harness.mjs';
 
 const knownDigest = process.argv[2];
 const kDigestTimeoutMs = 300_000;
@@ -21,12 +21,17 @@ function parse(line) {
 
 async function browserDigest(query) {
   return inWatchedPage(shared.browser, async (page) => {
-    await page.goto(`${shared.site.url}test/run.html?program=trace_digest${query}`);
-    await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
-      timeout: kDigestTimeoutMs,
-      polling: 500,
-    });
-    return page.evaluate(() => window.programOutput);
+    const pages = await serveSite(testPagesDir);
+    try {
+      await page.goto(`${pages.url}run.html?program=trace_digest${query}`);
+      await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
+        timeout: kDigestTimeoutMs,
+        polling: 500,
+      });
+      return await page.evaluate(() => window.programOutput);
+    } finally {
+      await pages.stop();
+    }
   });
 }
 

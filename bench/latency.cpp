@@ -1,7 +1,8 @@
 // Latency driver: opens the program's window with a 1000 x 1000 client and
-// measures, for a light and a heavy curve, the trace alone, the paint from
-// BeginPaint to EndPaint, and a key press until the title is set, as medians
-// over repeated repaints. Runs as a Windows program (under Wine or Windows)
+// measures, for a light and a heavy curve, the trace alone (the fast way, how
+// many of its points took the plain way, and the plain way's trace for
+// comparison), the paint from BeginPaint to EndPaint, and a key press until
+// the title is set, as medians over repeated repaints. Runs as a Windows program (under Wine or Windows)
 // and natively over winlite's X11 backend.
 #include <windows.h>
 
@@ -60,20 +61,22 @@ void Measure(HWND window, const Row& row)
     GetClientRect(window, &client);
 
     std::vector<double> trace;
+    std::vector<double> plainTrace;
     std::vector<double> paint;
     std::vector<double> keyToTitle;
-    long points = 0;
+    curve::TraceCounts counts;
     for (int i = 0; i < kWarmUps + kRepaints; ++i) {
         long sum = 0;
-        points = 0;
+        const auto sink = [&sum](int x, int y) { sum += x ^ y; };
         const Clock::time_point start = Clock::now();
-        curve::TraceCurve(client.right, client.bottom, curve::Settings, [&](int x, int y) {
-            sum += x ^ y;
-            ++points;
-        });
+        curve::TraceCurve(client.right, client.bottom, curve::Settings, sink,
+                          curve::TracePath::Fast, &counts);
         const Clock::time_point traced = Clock::now();
+        curve::TraceCurve(client.right, client.bottom, curve::Settings, sink,
+                          curve::TracePath::Plain);
+        const Clock::time_point tracedPlain = Clock::now();
         if (sum == -1) {
-            std::puts("");  // keeps the trace from being optimised away
+            std::puts("");  // keeps the traces from being optimised away
         }
 
         // Two digit keys in turn: each repaints the same curve.
@@ -87,13 +90,16 @@ void Measure(HWND window, const Row& row)
         }
         if (i >= kWarmUps) {
             trace.push_back(Milliseconds(start, traced));
+            plainTrace.push_back(Milliseconds(traced, tracedPlain));
             paint.push_back(Milliseconds(gProbe.beginPaint, gProbe.endPaint));
             keyToTitle.push_back(Milliseconds(pressed, gProbe.titleSet));
         }
     }
     const double traceMs = Median(trace);
+    const double plainMs = Median(plainTrace);
     const double paintMs = Median(paint);
-    std::printf("%-22s %8ld %10.2f %10.2f %12.2f %10.2f\n", row.name, points, traceMs, paintMs,
+    std::printf("%-22s %8ld %6ld %8.2f %8.2f %6.2f %8.2f %12.2f %10.2f\n", row.name, counts.points,
+                counts.plainPoints, traceMs, plainMs, traceMs / plainMs, paintMs,
                 Median(keyToTitle), paintMs / traceMs);
 }
 
@@ -163,8 +169,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     GetClientRect(window, &client);
     std::printf("client %ld x %ld, medians of %d repaints, times in ms\n",
                 static_cast<long>(client.right), static_cast<long>(client.bottom), kRepaints);
-    std::printf("%-22s %8s %10s %10s %12s %10s\n", "settings", "points", "trace", "paint",
-                "key-to-title", "paint/trace");
+    // "plain": the points taken the plain way, the plain way's trace, and the
+    // trace's share of it.
+    std::printf("%-22s %8s %6s %8s %8s %6s %8s %12s %10s\n", "settings", "points", "plain", "trace",
+                "plain", "share", "paint", "key-to-title", "paint/trace");
     const Row rows[] = {
         {"light (11, 7, 50)", {11, 7, 50, 0x00965AF0}},
         {"heavy (50, 49, 100)", {50, 49, 100, 0x00965AF0}},

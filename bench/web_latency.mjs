@@ -5,7 +5,9 @@
 //   puts the picture on the canvas) and a WM_KEYDOWN until the title is set;
 // - the program itself from a browser key event to the title, which adds the
 //   way through the page's event queue and the program's waking up, at
-//   device pixel ratios 1 and 2 (a 1000 x 1000 or 2000 x 2000 client);
+//   device pixel ratios 1 and 2 (a 1000 x 1000 or 2000 x 2000 client), and
+//   with the CPU slowed down 4 times (Chrome DevTools Protocol), as on a
+//   mid-range phone, on that page and on a 390 x 844 phone page at ratio 3;
 // - from navigation to the first title, with the moments its files arrive
 //   and the module is instantiated, the floor below which no first paint
 //   can come;
@@ -83,11 +85,19 @@ async function keyToTitle(page, keys) {
   }, [keys, kRepaints, kWarmUps]);
 }
 
-async function programFigures(browser, site, deviceScaleFactor) {
-  const watched = await watchedPage(browser, { viewport: { width: kSide, height: kSide }, deviceScaleFactor });
+// The phone of the throttled rows: its page in CSS pixels, its device pixel ratio.
+const kPhone = { width: 390, height: 844, ratio: 3 };
+const kThrottling = 4;
+
+async function programFigures(browser, site, deviceScaleFactor, viewport = { width: kSide, height: kSide }, throttling = 1) {
+  const watched = await watchedPage(browser, { viewport, deviceScaleFactor });
   const { page } = watched;
   await page.goto(site.url);
   await page.waitForFunction(() => document.title.endsWith('%'));
+  if (throttling !== 1) {
+    const session = await page.context().newCDPSession(page);
+    await session.send('Emulation.setCPUThrottlingRate', { rate: throttling });
+  }
   const light = await keyToTitle(page, []);
   const heavy = await keyToTitle(page, kToHeavy);
   const title = (await page.title()).replace(/\u00a0/g, ' ');
@@ -163,6 +173,17 @@ try {
   for (const ratio of [1, 2]) {
     const program = await programFigures(browser, site, ratio);
     const client = `${kSide * ratio} x ${kSide * ratio}`;
+    console.log(`${`light (11, 7, 50), ${client}`.padEnd(34)} ${program.light.toFixed(2).padStart(8)}`);
+    console.log(`${`heavy (50, 49, 100), ${client}`.padEnd(34)} ${program.heavy.toFixed(2).padStart(8)}   (${program.title})`);
+  }
+  console.log(`the same with the CPU ${kThrottling} times slower`);
+  const pages = [
+    [{ width: kSide, height: kSide }, 1],
+    [{ width: kPhone.width, height: kPhone.height }, kPhone.ratio],
+  ];
+  for (const [viewport, ratio] of pages) {
+    const program = await programFigures(browser, site, ratio, viewport, kThrottling);
+    const client = `${viewport.width * ratio} x ${viewport.height * ratio}`;
     console.log(`${`light (11, 7, 50), ${client}`.padEnd(34)} ${program.light.toFixed(2).padStart(8)}`);
     console.log(`${`heavy (50, 49, 100), ${client}`.padEnd(34)} ${program.heavy.toFixed(2).padStart(8)}   (${program.title})`);
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "curve/settings.h"
+#include "curve/fast_trace.h"
 
 namespace curve {
 
@@ -19,13 +20,17 @@ constexpr double kPi = 3.141592653589793;
 // 0.003 as a float: bit pattern 0x3B449BA6.
 constexpr float kAngleStep = 0.003F;
 
-// Rounds to single precision through memory. A volatile store rounds on every
-// compiler and target, also on x87 where a plain cast may keep the value in an
-// extended register.
+// Rounds to single precision. Where the compiler may keep a double in a wider
+// register (x87), a volatile store rounds through memory; elsewhere the
+// conversion itself rounds.
 inline float StoreFloat(double value)
 {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+    return static_cast<float>(value);
+#else
     volatile float stored = static_cast<float>(value);
     return stored;
+#endif
 }
 
 #if defined(__MINGW32__) && defined(__i386__)
@@ -75,31 +80,116 @@ inline TraceGeometry ComputeGeometry(int radius, const CurveSettings& settings)
     return geometry;
 }
 
+// Which way the trace computes its points. Both give the same points: the
+// fast way takes the plain way for every point it cannot prove.
+enum class TracePath {
+    Fast,   // the fast points where the build has them, else the plain way
+    Plain,  // the C library's sine and cosine for every point
+};
+
+// What a trace did, for the tests and the benchmark.
+struct TraceCounts {
+    long points = 0;
+    long plainPoints = 0;       // points computed the plain way: all of them on the plain path
+    long firstPlainPoint = -1;  // the index of the first of them, -1 when there is none
+};
+
+// One point the plain way: the double-precision sine and cosine of the sweep
+// and of the pen angle, the products, the sum, truncation towards zero.
+inline CurvePoint PlainPoint(const PointTerms& terms, double sweep)
+{
+    const double penAngle = sweep * terms.spin;
+    const int y = terms.radius +
+                  static_cast<int>(terms.centre * Sine(sweep) - terms.pen * Sine(penAngle));
+    const int x = terms.radius +
+                  static_cast<int>(terms.centre * Cosine(sweep) + terms.pen * Cosine(penAngle));
+    return {x, y};
+}
+
+// The next angle: one step down, rounded to float.
+inline float NextAngle(float angle)
+{
+    return StoreFloat(static_cast<double>(angle) - static_cast<double>(kAngleStep));
+}
+
+template <class Sink>
+void TracePlainPoints(const PointTerms& terms, float angle, Sink& sink, TraceCounts& counts)
+{
+    while (angle > 0.0F) {
+        const CurvePoint point = PlainPoint(terms, angle);
+        sink(point.x, point.y);
+        ++counts.points;
+        angle = NextAngle(angle);
+    }
+    counts.plainPoints = counts.points;
+    counts.firstPlainPoint = counts.points > 0 ? 0 : -1;
+}
+
+#if defined(WYRENO_FAST_TRACE)
+// The same points a block at a time; a doubtful point is computed the plain way.
+template <class Sink>
+void TraceFastPoints(const PointTerms& terms, float angle, Sink& sink, TraceCounts& counts)
+{
+    FastBlock block;
+    while (angle > 0.0F) {
+        int count = 0;
+        while (count < kFastBlock && angle > 0.0F) {
+            block.sweeps[count++] = angle;
+            angle = NextAngle(angle);
+        }
+        for (int lane = count; lane < kFastBlock; ++lane) {
+            block.sweeps[lane] = 0.0;
+        }
+        ComputeFastBlock(terms, block, count);
+        for (int i = 0; i < count; ++i) {
+            if (block.doubtful[i] == 0) {
+                sink(block.xs[i], block.ys[i]);
+                continue;
+            }
+            const CurvePoint point = PlainPoint(terms, block.sweeps[i]);
+            if (counts.plainPoints++ == 0) {
+                counts.firstPlainPoint = counts.points + i;
+            }
+            sink(point.x, point.y);
+        }
+        counts.points += count;
+    }
+}
+#endif
+
 // Calls sink(x, y) once per point, in order, and returns the wheel size the
 // title shows: the effective wheel when the curve was traced, the stored one
 // when the client area is too small. Every real operation is a double
 // operation; each float quantity is rounded when it is stored.
 template <class Sink>
-int TraceCurve(int clientWidth, int clientHeight, const CurveSettings& settings, Sink&& sink)
+int TraceCurve(int clientWidth, int clientHeight, const CurveSettings& settings, Sink&& sink,
+               TracePath path = TracePath::Fast, TraceCounts* counts = nullptr)
 {
+    TraceCounts counted;
     const int smallerSide = clientWidth < clientHeight ? clientWidth : clientHeight;
     const int radius = smallerSide / 2;
     if (radius < kMinRadius) {
+        if (counts != nullptr) {
+            *counts = counted;
+        }
         return settings.wheelSize;
     }
 
     const TraceGeometry geometry = ComputeGeometry(radius, settings);
-    const double centre = geometry.centreDistance;
-    const double pen = geometry.penDistance;
-    const double spin = geometry.spinRatio;
-    float angle = geometry.startAngle;
-    while (angle > 0.0F) {
-        const double sweep = angle;
-        const double penAngle = sweep * spin;
-        const int y = radius + static_cast<int>(centre * Sine(sweep) - pen * Sine(penAngle));
-        const int x = radius + static_cast<int>(centre * Cosine(sweep) + pen * Cosine(penAngle));
-        sink(x, y);
-        angle = StoreFloat(sweep - static_cast<double>(kAngleStep));
+    const PointTerms terms{geometry.centreDistance, geometry.penDistance, geometry.spinRatio,
+                           radius};
+#if defined(WYRENO_FAST_TRACE)
+    if (path == TracePath::Fast && FastPathCovers(terms, geometry.startAngle)) {
+        TraceFastPoints(terms, geometry.startAngle, sink, counted);
+    } else {
+        TracePlainPoints(terms, geometry.startAngle, sink, counted);
+    }
+#else
+    static_cast<void>(path);
+    TracePlainPoints(terms, geometry.startAngle, sink, counted);
+#endif
+    if (counts != nullptr) {
+        *counts = counted;
     }
     return geometry.wheel;
 }

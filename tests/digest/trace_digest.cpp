@@ -1,7 +1,10 @@
 // Prints a digest of the traced curve (point count and a hash of the whole
 // point sequence) for every ring and wheel pair at several pen values and
-// client sizes. The native build and the Windows build must print the same.
-//   trace_digest [full|reduced] [PART/PARTS]
+// client sizes. Every build must print the lines of trace_digest.txt, which
+// the tests' model printed (--model) and which the build never writes.
+//   trace_digest [--plain|--model] [full|reduced] [PART/PARTS]
+// --plain traces every point the plain way, never the fast way; --model
+// takes the points from the tests' model (natively only).
 // full (the default) traces every pair in each sweep. reduced, for a Windows
 // build that runs emulated, traces every pair once, taking the full-wheel
 // sweeps' sizes and pens in turn, and the end-wheel sweep as it is: about a
@@ -13,6 +16,9 @@
 #include <cstring>
 
 #include "curve/trace.h"
+#if defined(WYRENO_DIGEST_MODEL)
+#include "model.h"
+#endif
 
 #if defined(_WIN32)
 #include <float.h>
@@ -41,7 +47,9 @@ struct Digest {
     std::uint64_t hash;
 };
 
-Digest DigestOf(int width, int height, const curve::CurveSettings& settings)
+enum class Source { Fast, Plain, Model };
+
+Digest DigestOf(Source source, int width, int height, const curve::CurveSettings& settings)
 {
     // FNV-1a over the coordinates, in trace order.
     Digest digest{0, 1469598103934665603ULL};
@@ -52,17 +60,29 @@ Digest DigestOf(int width, int height, const curve::CurveSettings& settings)
             bits >>= 8;
         }
     };
-    const int shown = curve::TraceCurve(width, height, settings, [&](int x, int y) {
+    const auto add = [&](int x, int y) {
         ++digest.count;
         mix(x);
         mix(y);
-    });
-    mix(shown);
+    };
+#if defined(WYRENO_DIGEST_MODEL)
+    if (source == Source::Model) {
+        for (const model::Point& point : model::CurvePoints(settings, width, height)) {
+            add(point.x, point.y);
+        }
+        mix(model::DrawnWheel(settings));  // every client of the grid is large enough to draw
+        return digest;
+    }
+#endif
+    const curve::TracePath path = source == Source::Plain ? curve::TracePath::Plain
+                                                          : curve::TracePath::Fast;
+    mix(curve::TraceCurve(width, height, settings, add, path));
     return digest;
 }
 
 // Which traces of the grid this process prints.
 struct Share {
+    Source source = Source::Fast;
     int part = 0;
     int parts = 1;
     int next = 0;  // index of the next trace in the grid
@@ -81,20 +101,41 @@ void PrintDigest(Share& share, const Sweep& sweep, int ring, int wheel)
         return;
     }
     const curve::CurveSettings settings{ring, wheel, sweep.pen, 0};
-    const Digest digest = DigestOf(sweep.width, sweep.height, settings);
+    const Digest digest = DigestOf(share.source, sweep.width, sweep.height, settings);
     std::printf("%dx%d %d/%d %d%%: %ld %016llx\n", sweep.width, sweep.height, ring, wheel,
                 sweep.pen, digest.count, static_cast<unsigned long long>(digest.hash));
+}
+
+bool ParseSource(const char* option, Source& source)
+{
+    if (std::strcmp(option, "--plain") == 0) {
+        source = Source::Plain;
+        return true;
+    }
+#if defined(WYRENO_DIGEST_MODEL)
+    if (std::strcmp(option, "--model") == 0) {
+        source = Source::Model;
+        return true;
+    }
+#endif
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const bool reduced = argc >= 2 && std::strcmp(argv[1], "reduced") == 0;
     Share share;
-    if (argc > 3 || (argc >= 2 && !reduced && std::strcmp(argv[1], "full") != 0) ||
-        (argc == 3 && !ParseShare(argv[2], share))) {
-        std::printf("usage: trace_digest [full|reduced] [PART/PARTS]\n");
+    int first = 1;  // the first argument after the option
+    bool usable = true;
+    if (argc > first && argv[first][0] == '-') {
+        usable = ParseSource(argv[first++], share.source);
+    }
+    const bool reduced = argc > first && std::strcmp(argv[first], "reduced") == 0;
+    if (!usable || argc > first + 2 ||
+        (argc > first && !reduced && std::strcmp(argv[first], "full") != 0) ||
+        (argc == first + 2 && !ParseShare(argv[first + 1], share))) {
+        std::printf("usage: trace_digest [--plain|--model] [full|reduced] [PART/PARTS]\n");
         return 64;
     }
 #if defined(_WIN32)

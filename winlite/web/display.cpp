@@ -18,6 +18,13 @@ std::uint32_t PixelOf(COLORREF color)
     return kOpaque | (color & 0x00FFFFFFU);
 }
 
+RECT IntersectionOf(const RECT& first, const RECT& second)
+{
+    const RECT both{std::max(first.left, second.left), std::max(first.top, second.top),
+                    std::min(first.right, second.right), std::min(first.bottom, second.bottom)};
+    return core::IsEmpty(both) ? RECT{} : both;
+}
+
 WorkArea MeasuredWorkArea()
 {
     WorkArea work = {};
@@ -73,6 +80,8 @@ void WebDisplay::Destroy(core::DisplayWindow /*window*/)
     width_ = 0;
     height_ = 0;
     pixels_.reset();
+    uniform_ = false;
+    drawn_ = {};
 }
 
 void WebDisplay::SetTitle(core::DisplayWindow /*window*/, const char* title)
@@ -83,11 +92,25 @@ void WebDisplay::SetTitle(core::DisplayWindow /*window*/, const char* title)
 void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area, COLORREF color)
 {
     const std::uint32_t pixel = PixelOf(color);
-    for (LONG y = area.top; y < area.bottom; ++y) {
+    const bool whole = area.left <= 0 && area.top <= 0 && area.right >= width_ && area.bottom >= height_;
+    // Filling with the colour that already lies outside the drawn rectangle
+    // changes only what lies inside.
+    const bool same = uniform_ && pixel == uniformPixel_;
+    const RECT fill = same ? IntersectionOf(area, drawn_) : area;
+    for (LONG y = fill.top; y < fill.bottom; ++y) {
         std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
-        std::fill(row + area.left, row + area.right, pixel);
+        std::fill(row + fill.left, row + fill.right, pixel);
     }
-    Touch(area);
+    if (!core::IsEmpty(fill)) {
+        Touch(fill);
+    }
+    if (whole) {
+        uniform_ = true;
+        uniformPixel_ = pixel;
+        drawn_ = {};
+    } else if (!same && uniform_) {
+        drawn_ = core::IsEmpty(drawn_) ? area : core::UnionOf(drawn_, area);
+    }
 }
 
 void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayPoint* points,
@@ -107,7 +130,9 @@ void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayP
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
-    Touch(RECT{left, top, right + 1, bottom + 1});
+    const RECT bounds{left, top, right + 1, bottom + 1};
+    Touch(bounds);
+    drawn_ = core::IsEmpty(drawn_) ? bounds : core::UnionOf(drawn_, bounds);
 }
 
 void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
@@ -212,6 +237,8 @@ void WebDisplay::Place(const Placement& placed)
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     pixels_.reset(new std::uint32_t[count]);
     changed_ = {};
+    uniform_ = false;  // neither the new buffer nor the cleared canvas holds a known colour
+    drawn_ = {};
 }
 
 void WebDisplay::Touch(const RECT& area)

@@ -46,6 +46,13 @@ private:
     int height_ = 0;
     std::unique_ptr<std::uint32_t[]> pixels_;  // row by row, bytes R, G, B, A
     RECT changed_ = {};  // the part of the buffer changed since the last present
+    // Once the whole buffer has been filled with one colour, the buffer and
+    // the canvas hold that colour everywhere outside the drawn rectangle, so
+    // erasing with it again writes and puts on the canvas only what lies
+    // inside. A resize forgets it.
+    bool uniform_ = false;
+    std::uint32_t uniformPixel_ = 0;
+    RECT drawn_ = {};
 };
 
 }  // namespace winlite::web

@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace {
 using curve::CurveSettings;
 using x11test::ExpectedTitle;
 using x11test::ExpectShows;
+using x11test::ExpectShowsAfter;
 using x11test::kCaptionHeight;
 using x11test::kFrameWidth;
 using x11test::kInitialTitle;
@@ -190,17 +192,21 @@ unsigned ModifierState(const Running& run, unsigned modifiers)
     return (modifiers & ~kNumLock) | x11test::NumLockMask(run.display());
 }
 
-// Presses the keys one at a time and checks title and picture after each.
-void CheckKeySteps(const std::vector<KeyStep>& steps)
+// Presses the keys one at a time and checks title and picture after each;
+// beforeProgram, when given, changes the server's keyboard first.
+void CheckKeySteps(const std::vector<KeyStep>& steps,
+                   const Running::Preparation& beforeProgram = {})
 {
-    Running run;
+    Running run({}, x11test::Manager::kNone, beforeProgram);
     CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
+    x11test::PaintWatch paints(run);
     for (const KeyStep& step : steps) {
         SCOPED_TRACE(step.label);
+        paints.Restart();
         x11test::SendKey(run.display(), run.window, step.key, ModifierState(run, step.modifiers));
         Apply(step, expected);
-        ExpectShows(run, expected);
+        ExpectShowsAfter(run, expected, paints);
         // The same title as a user's tool reads it.
         EXPECT_EQ(x11test::TitleFromXprop(run),
                   x11test::ReadProperty(run.display(), run.window, "_NET_WM_NAME"));
@@ -258,17 +264,55 @@ TEST(Keys, StepTheSettingsAsTheEngineDoes)
     });
 }
 
+// Gives a key code that has no symbols the symbols {ampersand, 1}: the key of 1
+// on a layout whose main row gives its digits only with Shift, as the French
+// one does. No key of the server's own layout has an unshifted ampersand, so
+// the ampersand finds this key.
+void AddFrenchKeyOfOne(Display* display)
+{
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int perCode = 0;
+    KeySym* symbols = XGetKeyboardMapping(display, static_cast<KeyCode>(first),
+                                          last - first + 1, &perCode);
+    ASSERT_NE(symbols, nullptr);
+    int spare = 0;
+    for (int code = last; code >= first && spare == 0; --code) {
+        const KeySym* own = symbols + static_cast<std::ptrdiff_t>(code - first) * perCode;
+        if (std::all_of(own, own + perCode, [](KeySym symbol) { return symbol == NoSymbol; })) {
+            spare = code;
+        }
+    }
+    XFree(symbols);
+    ASSERT_NE(spare, 0) << "no key code without symbols";
+    KeySym french[] = {XK_ampersand, XK_1};
+    XChangeKeyboardMapping(display, spare, 2, french, 1);
+    // This connection's own copy of the mapping, for the ampersand's key code.
+    XMappingEvent changed = {};
+    changed.type = MappingNotify;
+    changed.display = display;
+    changed.request = MappingKeyboard;
+    changed.first_keycode = spare;
+    changed.count = 1;
+    XRefreshKeyboardMapping(&changed);
+}
+
 TEST(Keys, MainRowDigitsChooseTheColour)
 {
-    CheckKeySteps({
-        {"1", XK_1, 0, model::Command::Nothing, 1},
-        {"Shift+2", XK_2, ShiftMask, model::Command::Nothing, 2},
-        // Keypad digits are keys of their own and select nothing.
-        {"keypad 3 with Num Lock", XK_KP_3, kNumLock, model::Command::Nothing, kNoDigit},
-        {"S repaints in the same colour", XK_s, 0, model::Command::RingUp, kNoDigit},
-        {"0", XK_0, 0, model::Command::Nothing, 0},
-        {"9 with Caps Lock", XK_9, LockMask, model::Command::Nothing, 9},
-    });
+    CheckKeySteps(
+        {
+            {"1", XK_1, 0, model::Command::Nothing, 1},
+            {"Shift+2", XK_2, ShiftMask, model::Command::Nothing, 2},
+            // Keypad digits are keys of their own and select nothing.
+            {"keypad 3 with Num Lock", XK_KP_3, kNumLock, model::Command::Nothing, kNoDigit},
+            {"S repaints in the same colour", XK_s, 0, model::Command::RingUp, kNoDigit},
+            {"0", XK_0, 0, model::Command::Nothing, 0},
+            {"9 with Caps Lock", XK_9, LockMask, model::Command::Nothing, 9},
+            // Unshifted it is the ampersand; its digit is still 1.
+            {"French key of 1", XK_ampersand, 0, model::Command::Nothing, 1},
+        },
+        AddFrenchKeyOfOne);
 }
 
 TEST(Keys, AFloodIsHandledKeyByKey)

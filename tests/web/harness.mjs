@@ -258,7 +258,9 @@ export async function waitForProgram(page, what, predicate, arg = null) {
   const outcome = await page.waitForFunction(`(() => {
     if ((${predicate})(${JSON.stringify(arg)})) return 'shown';
     const notice = document.getElementById('notice');
-    return notice && !notice.hidden ? notice.textContent.trim().replace(/\\s+/g, ' ') : false;
+    if (!notice || notice.hidden) return false;
+    const text = document.getElementById('notice-text') ?? notice;
+    return text.textContent.trim().replace(/\\s+/g, ' ');
   })()`);
   const said = await outcome.jsonValue();
   if (said !== 'shown') {

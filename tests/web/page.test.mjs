@@ -248,7 +248,7 @@ describe('touch controls', () => {
       await page.keyboard.press('Enter');
       operations.push('ring+');
       await expectShows(page, operations, 'Enter on Ring larger');
-      await page.keyboard.press('Space');
+      await page.keyboard.press(' ');  // Space
       operations.push('ring+');
       await expectShows(page, operations, 'Space on Ring larger');
 

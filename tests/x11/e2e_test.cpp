@@ -207,12 +207,12 @@ void CheckKeySteps(const std::vector<KeyStep>& steps,
         x11test::SendKey(run.display(), run.window, step.key, ModifierState(run, step.modifiers));
         Apply(step, expected);
         ExpectShowsAfter(run, expected, paints);
-        // The same title as a user's tool reads it.
-        EXPECT_EQ(x11test::TitleFromXprop(run),
-                  x11test::ReadProperty(run.display(), run.window, "_NET_WM_NAME"));
         if (testing::Test::HasFailure()) {
             return;  // later steps would only repeat the difference
         }
+        // The same title as a user's tool reads it.
+        EXPECT_EQ(x11test::TitleFromXprop(run),
+                  x11test::ReadProperty(run.display(), run.window, "_NET_WM_NAME"));
     }
 }
 

@@ -7,10 +7,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -192,12 +192,10 @@ unsigned ModifierState(const Running& run, unsigned modifiers)
     return (modifiers & ~kNumLock) | x11test::NumLockMask(run.display());
 }
 
-// Presses the keys one at a time and checks title and picture after each;
-// beforeProgram, when given, changes the server's keyboard first.
-void CheckKeySteps(const std::vector<KeyStep>& steps,
-                   const Running::Preparation& beforeProgram = {})
+// Presses the keys one at a time and checks title and picture after each.
+void CheckKeySteps(const std::vector<KeyStep>& steps)
 {
-    Running run({}, x11test::Manager::kNone, beforeProgram);
+    Running run;
     CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
     x11test::PaintWatch paints(run);
@@ -264,55 +262,17 @@ TEST(Keys, StepTheSettingsAsTheEngineDoes)
     });
 }
 
-// Gives a key code that has no symbols the symbols {ampersand, 1}: the key of 1
-// on a layout whose main row gives its digits only with Shift, as the French
-// one does. No key of the server's own layout has an unshifted ampersand, so
-// the ampersand finds this key.
-void AddFrenchKeyOfOne(Display* display)
-{
-    int first = 0;
-    int last = 0;
-    XDisplayKeycodes(display, &first, &last);
-    int perCode = 0;
-    KeySym* symbols = XGetKeyboardMapping(display, static_cast<KeyCode>(first),
-                                          last - first + 1, &perCode);
-    ASSERT_NE(symbols, nullptr);
-    int spare = 0;
-    for (int code = last; code >= first && spare == 0; --code) {
-        const KeySym* own = symbols + static_cast<std::ptrdiff_t>(code - first) * perCode;
-        if (std::all_of(own, own + perCode, [](KeySym symbol) { return symbol == NoSymbol; })) {
-            spare = code;
-        }
-    }
-    XFree(symbols);
-    ASSERT_NE(spare, 0) << "no key code without symbols";
-    KeySym french[] = {XK_ampersand, XK_1};
-    XChangeKeyboardMapping(display, spare, 2, french, 1);
-    // This connection's own copy of the mapping, for the ampersand's key code.
-    XMappingEvent changed = {};
-    changed.type = MappingNotify;
-    changed.display = display;
-    changed.request = MappingKeyboard;
-    changed.first_keycode = spare;
-    changed.count = 1;
-    XRefreshKeyboardMapping(&changed);
-}
-
 TEST(Keys, MainRowDigitsChooseTheColour)
 {
-    CheckKeySteps(
-        {
-            {"1", XK_1, 0, model::Command::Nothing, 1},
-            {"Shift+2", XK_2, ShiftMask, model::Command::Nothing, 2},
-            // Keypad digits are keys of their own and select nothing.
-            {"keypad 3 with Num Lock", XK_KP_3, kNumLock, model::Command::Nothing, kNoDigit},
-            {"S repaints in the same colour", XK_s, 0, model::Command::RingUp, kNoDigit},
-            {"0", XK_0, 0, model::Command::Nothing, 0},
-            {"9 with Caps Lock", XK_9, LockMask, model::Command::Nothing, 9},
-            // Unshifted it is the ampersand; its digit is still 1.
-            {"French key of 1", XK_ampersand, 0, model::Command::Nothing, 1},
-        },
-        AddFrenchKeyOfOne);
+    CheckKeySteps({
+        {"1", XK_1, 0, model::Command::Nothing, 1},
+        {"Shift+2", XK_2, ShiftMask, model::Command::Nothing, 2},
+        // Keypad digits are keys of their own and select nothing.
+        {"keypad 3 with Num Lock", XK_KP_3, kNumLock, model::Command::Nothing, kNoDigit},
+        {"S repaints in the same colour", XK_s, 0, model::Command::RingUp, kNoDigit},
+        {"0", XK_0, 0, model::Command::Nothing, 0},
+        {"9 with Caps Lock", XK_9, LockMask, model::Command::Nothing, 9},
+    });
 }
 
 TEST(Keys, AFloodIsHandledKeyByKey)
@@ -368,6 +328,51 @@ TEST(Keys, ArriveFromTheKeyboard)
     model::Apply(expected, model::Command::PenUpCoarse);
     model::Apply(expected, model::Command::Colour, 3);
     ExpectShows(run, expected);
+}
+
+// Key codes from the server's keyboard on other layouts, as setxkbmap sets
+// them: letters by their place where the layout has no Latin ones, the main
+// row's digits on every layout.
+TEST(Keys, ActOnOtherLayouts)
+{
+    struct Press {
+        const char* layout;
+        const char* variant;
+        KeyCode code;  // the Linux input code plus 8
+        model::Command command;
+        int digit;
+    };
+    constexpr KeyCode kCodeOf2 = 3 + 8;
+    constexpr KeyCode kCodeOf4 = 5 + 8;
+    constexpr KeyCode kCodeOfS = 31 + 8;
+    constexpr KeyCode kCodeOfSemicolon = 39 + 8;
+    constexpr KeyCode kCodeOfC = 46 + 8;
+    const Press presses[] = {
+        {"ru", "", kCodeOfS, model::Command::RingUp, kNoDigit},
+        {"gr", "", kCodeOfC, model::Command::WheelDown, kNoDigit},
+        {"lt", "", kCodeOf4, model::Command::Nothing, 4},
+        {"fr", "", kCodeOf2, model::Command::Nothing, 2},
+        {"us", "dvorak", kCodeOfSemicolon, model::Command::RingUp, kNoDigit},  // Dvorak's S
+    };
+    Running run;
+    CurveSettings expected = model::Initial();
+    ExpectShows(run, expected);
+    XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
+    XSync(run.display(), False);
+    x11test::PaintWatch paints(run);
+    for (const Press& press : presses) {
+        SCOPED_TRACE(std::string(press.layout) + " " + press.variant + ", key code " +
+                     std::to_string(press.code));
+        Process layout({"setxkbmap", press.layout, "-variant", press.variant},
+                       run.server.name());
+        ASSERT_EQ(layout.WaitForExit(), 0) << "setxkbmap failed";
+        paints.Restart();
+        XTestFakeKeyEvent(run.display(), press.code, True, CurrentTime);
+        XTestFakeKeyEvent(run.display(), press.code, False, CurrentTime);
+        XSync(run.display(), False);
+        Apply(KeyStep{press.layout, NoSymbol, 0, press.command, press.digit}, expected);
+        ExpectShowsAfter(run, expected, paints);
+    }
 }
 
 // ---- Resizing and exposure --------------------------------------------------
@@ -428,13 +433,15 @@ TEST(Exposure, RepaintsTheUncoveredArea)
 
 TEST(Exit, EndsWithCodeZero)
 {
-    enum class Ending { EscapeSent, EscapeTyped, WindowManagerClose };
+    enum class Ending { EscapeSent, EscapeTyped, AltF4Typed, WindowManagerClose };
     const struct {
         const char* label;
         Ending ending;
     } cases[] = {
         {"Escape sent to the window", Ending::EscapeSent},
         {"Escape typed on the keyboard", Ending::EscapeTyped},
+        // No window manager here: the program's default procedure closes.
+        {"Alt+F4 typed on the keyboard", Ending::AltF4Typed},
         {"the window manager's close", Ending::WindowManagerClose},
     };
     for (const auto& exit : cases) {
@@ -445,10 +452,12 @@ TEST(Exit, EndsWithCodeZero)
         case Ending::EscapeSent:
             x11test::SendKey(run.display(), run.window, XK_Escape, 0);
             break;
-        case Ending::EscapeTyped: {
+        case Ending::EscapeTyped:
+        case Ending::AltF4Typed: {
             XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
             XSync(run.display(), False);
-            Process typing({"xdotool", "key", "Escape"}, run.server.name());
+            const char* keys = exit.ending == Ending::EscapeTyped ? "Escape" : "alt+F4";
+            Process typing({"xdotool", "key", keys}, run.server.name());
             EXPECT_EQ(typing.WaitForExit(), 0) << "xdotool failed";
             break;
         }

@@ -21,7 +21,13 @@ mergeInto(LibraryManager.library, {
     kKeyAlt: 4,
     kKeyControl: 8,
 
+    // Virtual-key codes worked out rather than looked up.
+    VK_0: 0x30,
+    VK_DELETE: 0x2E,
     VK_NUMPAD0: 0x60,
+    VK_DECIMAL: 0x6E,
+    VK_F1: 0x70,
+    kLastFunctionKey: 24,
 
     canvas: null,
     context: null,
@@ -34,7 +40,9 @@ mergeInto(LibraryManager.library, {
     clientSize: null,  // [width, height] in device pixels, as last observed
     densityQuery: null,  // matches the present device pixel ratio
 
-    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code.
+    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code,
+    // as the platform reports them: Pause (which sends 0xE1 0x1D 0x45) as
+    // 0x45, where the keyboard has Num Lock, which is extended instead.
     scanOrder: [
       'Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
       'Digit8', 'Digit9', 'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab', 'KeyQ',
@@ -44,7 +52,7 @@ mergeInto(LibraryManager.library, {
       'Backquote', 'ShiftLeft', 'Backslash', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB',
       'KeyN', 'KeyM', 'Comma', 'Period', 'Slash', 'ShiftRight', 'NumpadMultiply', 'AltLeft',
       'Space', 'CapsLock', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6',
-      'F7', 'F8', 'F9', 'F10', 'NumLock', 'ScrollLock', 'Numpad7', 'Numpad8',
+      'F7', 'F8', 'F9', 'F10', 'Pause', 'ScrollLock', 'Numpad7', 'Numpad8',
       'Numpad9', 'NumpadSubtract', 'Numpad4', 'Numpad5', 'Numpad6', 'NumpadAdd', 'Numpad1', 'Numpad2',
       'Numpad3', 'Numpad0', 'NumpadDecimal', null, null, 'IntlBackslash', 'F11', 'F12',
     ],
@@ -53,7 +61,7 @@ mergeInto(LibraryManager.library, {
       NumpadEnter: 0x1C, ControlRight: 0x1D, NumpadDivide: 0x35, PrintScreen: 0x37,
       AltRight: 0x38, Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4B,
       ArrowRight: 0x4D, End: 0x4F, ArrowDown: 0x50, PageDown: 0x51, Insert: 0x52,
-      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D,
+      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D, NumLock: 0x45,
     },
     scans: null,  // code -> [scan code, extended], made from the two above
 
@@ -100,7 +108,7 @@ mergeInto(LibraryManager.library, {
       // The main row's digits keep their codes with any layout or Shift.
       match = /^Digit([0-9])$/.exec(code);
       if (match) {
-        return 0x30 + Number(match[1]);
+        return WinliteWeb.VK_0 + Number(match[1]);
       }
       // The keypad's digit keys: VK_NUMPAD0 to 9 with Num Lock, else navigation.
       match = /^Numpad([0-9])$/.exec(code);
@@ -109,11 +117,11 @@ mergeInto(LibraryManager.library, {
                                    : (WinliteWeb.keypadNavigation[key] || 0);
       }
       if (code === 'NumpadDecimal') {
-        return key === 'Delete' ? 0x2E : 0x6E;
+        return key === 'Delete' ? WinliteWeb.VK_DELETE : WinliteWeb.VK_DECIMAL;
       }
       match = /^F([0-9]+)$/.exec(code);
-      if (match && Number(match[1]) >= 1 && Number(match[1]) <= 24) {
-        return 0x6F + Number(match[1]);
+      if (match && Number(match[1]) >= 1 && Number(match[1]) <= WinliteWeb.kLastFunctionKey) {
+        return WinliteWeb.VK_F1 + Number(match[1]) - 1;
       }
       return WinliteWeb.fixedKeys[code] || 0;
     },

@@ -16,6 +16,8 @@
 #include "core/display.h"
 #include "core/painting.h"
 #include "core/region.h"
+#include "core/resources.h"
+#include "core/state.h"
 
 namespace {
 
@@ -474,6 +476,42 @@ TEST_F(CoreTest, AWindowOfAClassWithAnIconGetsItsImage)
     EXPECT_EQ(display_.described.icon, nullptr) << "a class without an icon";
 }
 
+// An 8 x 2 icon at 4 bits per pixel whose rows and mask tell every
+// direction apart: the top row red in its first pixel and black after it,
+// the bottom row green with its last pixel masked out.
+const unsigned char kMarkedIconBytes[] = {
+    0, 0, 1, 0, 1, 0,                                   // an icon file of one image:
+    8, 2, 16, 0, 1, 0, 4, 0, 68, 0, 0, 0, 22, 0, 0, 0,  // 8 x 2, its 68 bytes at 22
+    40, 0, 0, 0, 8, 0, 0, 0, 4, 0, 0, 0, 1, 0, 4, 0,    // colour rows, then mask rows
+    0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0,  // 3 colours
+    0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0,             // black, red, green (blue first)
+    0x22, 0x22, 0x22, 0x22,                             // colours, the bottom row first
+    0x10, 0x00, 0x00, 0x00,
+    0x01, 0, 0, 0,                                      // mask: the bottom row's last pixel
+    0x00, 0, 0, 0,
+};
+const core::BuiltInResource kMarkedIcon{core::ResourceType::Icon, "MARKEDICON",
+                                        kMarkedIconBytes, sizeof kMarkedIconBytes};
+
+TEST_F(CoreTest, AnIconIsDecodedTopRowFirstWithItsMaskBitsFromTheLeft)
+{
+    const core::IconImage* image = core::IconImageOf(LoadIconA(nullptr, "MARKEDICON"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, 8);
+    ASSERT_EQ(image->height, 2);
+    // Each row as letters: R red, K black, G green, . transparent, ? anything else.
+    std::vector<std::string> rows(2);
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t pixel = image->pixels[i];
+        rows[i / 8] += pixel == 0xFFFF0000U   ? 'R'
+                       : pixel == 0xFF000000U ? 'K'
+                       : pixel == 0xFF00FF00U ? 'G'
+                       : pixel == 0           ? '.'
+                                              : '?';
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"RKKKKKKK", "GGGGGGG."}));
+}
+
 // ---- Creation and destruction --------------------------------------------------------
 
 TEST_F(CoreTest, CreationTakesTheFrameOffAndSendsCreateThenSize)
@@ -551,6 +589,8 @@ TEST_F(CoreTest, SystemMetricsComeFromTheScreenItsWorkAreaAndTheFrame)
         {"thin borders, tall caption", {800, 600, RECT{0, 0, 800, 600}, {1, 30, 1, 1}},
          29, 600 - 29, 802, 602},
         {"no frame (a browser page)", {500, 400, RECT{0, 0, 500, 400}, {}}, 0, 400, 500, 400},
+        {"side borders thicker than top and bottom", {800, 600, RECT{0, 0, 800, 600},
+         {6, 2, 6, 2}}, 0, 600, 812, 604},
         {"no screen size known", {0, 0, RECT{}, kFrame}, 19, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  expectShows, sharedBrowser, waitForCanvasSize, withProgram, inWatchedPage,
+  expectShows, sharedBrowser, waitForCanvasSize, waitForFirstTitle, withProgram, inWatchedPage,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -167,7 +167,7 @@ describe('a page of no size', () => {
       await page.setContent(
         `<iframe id="frame" src="${shared.site.url}" style="border: 0; width: 0; height: 0"></iframe>`);
       const frame = await (await page.$('#frame')).contentFrame();
-      await frame.waitForFunction(() => document.title.endsWith('%'));
+      await waitForFirstTitle(frame);
       await expectShows(frame, [], '0 x 0');
       await dispatchKeys(frame, [['ArrowRight', 'ArrowRight'], ['6', 'Digit6']]);
       await expectShows(frame, ['ring+', 'colour:6'], '0 x 0 after keys');

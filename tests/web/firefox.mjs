@@ -3,8 +3,7 @@
 // contexts with a viewport, and pages that navigate, evaluate, wait for a
 // function, press keys ("Shift+KeyS"), use the mouse and change their size.
 import puppeteer from 'puppeteer-core';
-
-export const firefoxPath = process.env.WYRENO_FIREFOX ?? '/usr/bin/firefox-esr';
+import { firefoxPath } from './browsers.mjs';
 
 class FirefoxPage {
   constructor(page, viewport) {

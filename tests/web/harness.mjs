@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { chromiumPath } from './browsers.mjs';
 import { launchFirefox } from './firefox.mjs';
 
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -21,8 +22,6 @@ export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url
 export const webBuildDir = process.env.WYRENO_WEB_DIR ?? path.join(sourceDir, 'build/web');
 export const siteDir = path.join(webBuildDir, 'site');
 export const testPagesDir = path.join(webBuildDir, 'test');
-
-export const chromiumPath = process.env.WYRENO_CHROMIUM ?? '/usr/bin/chromium';
 
 // The browser the tests run in: chromium or firefox.
 export const browserName = process.env.WYRENO_BROWSER ?? 'chromium';
@@ -254,12 +253,34 @@ export function sharedBrowser() {
   return shared;
 }
 
-// Opens the program in a new watched page and waits for its first paint,
-// which sets the title.
+// Waits until predicate(arg) holds in the page (a Page or the Frame the
+// program runs in). When the page's notice shows first, the program has
+// ended or could not start, and the wait for what can no longer come fails
+// at once with what the page says.
+export async function waitForProgram(page, what, predicate, arg = null) {
+  const outcome = await page.waitForFunction(`(() => {
+    if ((${predicate})(${JSON.stringify(arg)})) return 'shown';
+    const notice = document.getElementById('notice');
+    if (!notice || notice.hidden) return false;
+    const text = document.getElementById('notice-text') ?? notice;
+    return text.textContent.trim().replace(/\\s+/g, ' ');
+  })()`);
+  const said = await outcome.jsonValue();
+  if (said !== 'shown') {
+    throw new Error(`waiting for ${what}, the page said instead: ${said} (title "${await page.title()}")`);
+  }
+}
+
+// Waits for the program's first paint, which sets the title.
+export function waitForFirstTitle(page) {
+  return waitForProgram(page, 'the first title', () => document.title.endsWith('%'));
+}
+
+// Opens the program in a new watched page and waits for its first paint.
 export async function openProgram(shared, contextOptions = { viewport: { width: 240, height: 200 } }) {
   const watched = await watchedPage(shared.browser, contextOptions);
   await watched.page.goto(shared.site.url);
-  await watched.page.waitForFunction(() => document.title.endsWith('%'));
+  await waitForFirstTitle(watched.page);
   return watched;
 }
 
@@ -291,7 +312,7 @@ async function runWatched(watched, body) {
 // Waits until the canvas (in a Page or the Frame the program runs in) has
 // this size in device pixels.
 export function waitForCanvasSize(page, width, height) {
-  return page.waitForFunction(([w, h]) => {
+  return waitForProgram(page, `a ${width} x ${height} canvas`, ([w, h]) => {
     const canvas = document.getElementById('client');
     return canvas.width === w && canvas.height === h;
   }, [width, height]);

@@ -10,7 +10,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   browserName, canvasDigest, canvasState, expected, expectShows, fitted, placeOf, sharedBrowser,
-  sourceDir, waitForCanvasSize, withProgram, inWatchedPage,
+  sourceDir, waitForCanvasSize, waitForProgram, withProgram, inWatchedPage,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -247,16 +247,20 @@ describe('touch controls', () => {
         await expectShows(page, operations, name);
         assert.equal(await page.evaluate(() => document.getElementById('status').textContent), await page.title());
       }
-      // A keyboard user: Enter on a focused control presses it once.
+      // A keyboard user: Enter or Space on a focused control presses it once.
       await page.evaluate(() => document.querySelector('[aria-label="Ring + (larger)"]').focus());
       await page.keyboard.press('Enter');
       operations.push('ring+');
-      await expectShows(page, operations, 'Enter on Ring +');
+      await expectShows(page, operations, 'Enter on Ring + (larger)');
+      await page.keyboard.press(' ');  // Space
+      operations.push('ring+');
+      await expectShows(page, operations, 'Space on Ring + (larger)');
 
       // Held, a control repeats as a held key does, and stops when let go.
       await page.mouse.move(...await buttonCentre(page, 'Pen −1 %'));
       await page.mouse.down();
-      await page.waitForFunction(() => / 4[0-7]%$/.test(document.title.replace(/\u00a0/g, ' ')));
+      await waitForProgram(page, 'a pen of 40 to 47 %',
+        () => / 4[0-7]%$/.test(document.title.replace(/\u00a0/g, ' ')));
       await page.mouse.up();
       const pen = Number(/(\d+)%$/.exec(await page.title())[1]);
       await new Promise((resolve) => { setTimeout(resolve, 300); });
@@ -321,6 +325,7 @@ describe('the end', () => {
       // Start again has the focus: Enter presses it.
       assert.equal(await page.evaluate(() => document.activeElement.id), 'start-again');
       await page.keyboard.press('Enter');
+      // The page reloads: its notice shows until then.
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again');
     });

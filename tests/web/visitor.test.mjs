@@ -11,7 +11,7 @@ import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   canvasState, decodePng, expected, expectShows, fitted, pictureDifference, placeOf, serveSite, sharedBrowser,
-  siteDir, testPagesDir, waitForCanvasSize, watchedPage, withProgram,
+  siteDir, testPagesDir, waitForCanvasSize, waitForFirstTitle, watchedPage, withProgram,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -113,10 +113,12 @@ describe('keys while the program loads', () => {
       await page.keyboard.press('Control+KeyF');  // still the browser's
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('KeyD');
+      await page.keyboard.press('Digit7');  // only in this order is the colour 7
       assert.equal(await page.title(), 'Wyřeno');
       release();
-      await page.waitForFunction(() => document.title.endsWith('%'));
-      await expectShows(page, ['ring+', 'colour:4', 'ring+', 'wheel+'], 'keys from the loading time');
+      await waitForFirstTitle(page);
+      await expectShows(page, ['ring+', 'colour:4', 'ring+', 'wheel+', 'colour:7'],
+        'keys from the loading time');
     }, true);
   });
 });
@@ -227,6 +229,7 @@ describe('a program that cannot load', () => {
       assert.match(notice.text, kNetwork);
       assert.equal(notice.startAgain, true);
       await page.click('#start-again');
+      // The page reloads: its notice shows until then.
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again');
     });
@@ -237,7 +240,7 @@ describe('a program that stops', () => {
   test('a trap while running: a plain sentence and "Start again"', async () => {
     await withWatched({ viewport: { width: 200, height: 160 } }, async (page, problems) => {
       await page.goto(shared.site.url);
-      await page.waitForFunction(() => document.title.endsWith('%'));
+      await waitForFirstTitle(page);
       await page.evaluate(() => {
         CanvasRenderingContext2D.prototype.putImageData = () => {
           throw new WebAssembly.RuntimeError('unreachable');
@@ -255,7 +258,7 @@ describe('the page opened from disk', () => {
   test('runs the program from its files', async () => {
     await withWatched({ viewport: { width: 240, height: 200 } }, async (page) => {
       await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-      await page.waitForFunction(() => document.title.endsWith('%'));
+      await waitForFirstTitle(page);
       await page.keyboard.press('ArrowUp');
       await expectShows(page, ['wheel+'], 'from disk');
     }, true);

@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 using curve::CurveSettings;
 using x11test::ExpectedTitle;
 using x11test::ExpectShows;
+using x11test::ExpectShowsAfter;
 using x11test::kCaptionHeight;
 using x11test::kFrameWidth;
 using x11test::kInitialTitle;
@@ -191,23 +193,27 @@ unsigned ModifierState(const Running& run, unsigned modifiers)
     return (modifiers & ~kNumLock) | x11test::NumLockMask(run.display());
 }
 
-// Presses the keys one at a time and checks title and picture after each.
-void CheckKeySteps(const std::vector<KeyStep>& steps)
+// Presses the keys one at a time and checks title and picture after each;
+// beforeProgram, when given, changes the server's keyboard first.
+void CheckKeySteps(const std::vector<KeyStep>& steps,
+                   const Running::Preparation& beforeProgram = {})
 {
-    Running run;
+    Running run({}, x11test::Manager::kNone, beforeProgram);
     CurveSettings expected = model::Initial();
     ExpectShows(run, expected);
+    x11test::PaintWatch paints(run);
     for (const KeyStep& step : steps) {
         SCOPED_TRACE(step.label);
+        paints.Restart();
         x11test::SendKey(run.display(), run.window, step.key, ModifierState(run, step.modifiers));
         Apply(step, expected);
-        ExpectShows(run, expected);
-        // The same title as a user's tool reads it.
-        EXPECT_EQ(x11test::TitleFromXprop(run),
-                  x11test::ReadProperty(run.display(), run.window, "_NET_WM_NAME"));
+        ExpectShowsAfter(run, expected, paints);
         if (testing::Test::HasFailure()) {
             return;  // later steps would only repeat the difference
         }
+        // The same title as a user's tool reads it.
+        EXPECT_EQ(x11test::TitleFromXprop(run),
+                  x11test::ReadProperty(run.display(), run.window, "_NET_WM_NAME"));
     }
 }
 
@@ -259,17 +265,55 @@ TEST(Keys, StepTheSettingsAsTheEngineDoes)
     });
 }
 
+// Gives a key code that has no symbols the symbols {ampersand, 1}, as the
+// French layout's key of 1 has, but away from the main row's places, so that
+// only its symbols tell its digit. No key of the server's own layout has an
+// unshifted ampersand, so the ampersand finds this key.
+void AddShiftedDigitKey(Display* display)
+{
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int perCode = 0;
+    KeySym* symbols = XGetKeyboardMapping(display, static_cast<KeyCode>(first),
+                                          last - first + 1, &perCode);
+    ASSERT_NE(symbols, nullptr);
+    int spare = 0;
+    for (int code = last; code >= first && spare == 0; --code) {
+        const KeySym* own = symbols + static_cast<std::ptrdiff_t>(code - first) * perCode;
+        if (std::all_of(own, own + perCode, [](KeySym symbol) { return symbol == NoSymbol; })) {
+            spare = code;
+        }
+    }
+    XFree(symbols);
+    ASSERT_NE(spare, 0) << "no key code without symbols";
+    KeySym shiftedDigit[] = {XK_ampersand, XK_1};
+    XChangeKeyboardMapping(display, spare, 2, shiftedDigit, 1);
+    // This connection's own copy of the mapping, for the ampersand's key code.
+    XMappingEvent changed = {};
+    changed.type = MappingNotify;
+    changed.display = display;
+    changed.request = MappingKeyboard;
+    changed.first_keycode = spare;
+    changed.count = 1;
+    XRefreshKeyboardMapping(&changed);
+}
+
 TEST(Keys, MainRowDigitsChooseTheColour)
 {
-    CheckKeySteps({
-        {"1", XK_1, 0, model::Command::Nothing, 1},
-        {"Shift+2", XK_2, ShiftMask, model::Command::Nothing, 2},
-        // Keypad digits are keys of their own and select nothing.
-        {"keypad 3 with Num Lock", XK_KP_3, kNumLock, model::Command::Nothing, kNoDigit},
-        {"S repaints in the same colour", XK_s, 0, model::Command::RingUp, kNoDigit},
-        {"0", XK_0, 0, model::Command::Nothing, 0},
-        {"9 with Caps Lock", XK_9, LockMask, model::Command::Nothing, 9},
-    });
+    CheckKeySteps(
+        {
+            {"1", XK_1, 0, model::Command::Nothing, 1},
+            {"Shift+2", XK_2, ShiftMask, model::Command::Nothing, 2},
+            // Keypad digits are keys of their own and select nothing.
+            {"keypad 3 with Num Lock", XK_KP_3, kNumLock, model::Command::Nothing, kNoDigit},
+            {"S repaints in the same colour", XK_s, 0, model::Command::RingUp, kNoDigit},
+            {"0", XK_0, 0, model::Command::Nothing, 0},
+            {"9 with Caps Lock", XK_9, LockMask, model::Command::Nothing, 9},
+            // Unshifted it is the ampersand; its digit is still 1.
+            {"& with 1 shifted, off the main row", XK_ampersand, 0, model::Command::Nothing, 1},
+        },
+        AddShiftedDigitKey);
 }
 
 TEST(Keys, AFloodIsHandledKeyByKey)
@@ -356,17 +400,19 @@ TEST(Keys, ActOnOtherLayouts)
     ExpectShows(run, expected);
     XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
     XSync(run.display(), False);
+    x11test::PaintWatch paints(run);
     for (const Press& press : presses) {
         SCOPED_TRACE(std::string(press.layout) + " " + press.variant + ", key code " +
                      std::to_string(press.code));
         Process layout({"setxkbmap", press.layout, "-variant", press.variant},
                        run.server.name());
         ASSERT_EQ(layout.WaitForExit(), 0) << "setxkbmap failed";
+        paints.Restart();
         XTestFakeKeyEvent(run.display(), press.code, True, CurrentTime);
         XTestFakeKeyEvent(run.display(), press.code, False, CurrentTime);
         XSync(run.display(), False);
         Apply(KeyStep{press.layout, NoSymbol, 0, press.command, press.digit}, expected);
-        ExpectShows(run, expected);
+        ExpectShowsAfter(run, expected, paints);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "model.h"
 
@@ -44,6 +46,13 @@ testing::AssertionResult HasNoSanitizerReport(const std::string& errors)
 
 namespace {
 
+// For a failure message, once the program has ended.
+std::string HowItEnded(const Running& run)
+{
+    return "the program ended with code " + std::to_string(run.program.WaitForExit()) +
+           " (-1: by a signal) and wrote:\n" + run.program.errorOutput();
+}
+
 bool Prepare(const XServer& server, const Running::Preparation& preparation)
 {
     if (preparation) {
@@ -58,10 +67,11 @@ bool Prepare(const XServer& server, const Running::Preparation& preparation)
 Running::Running(const ServerOptions& options, Manager manager, const Preparation& beforeProgram)
     : server(options), manager(server, manager), prepared(Prepare(server, beforeProgram)),
       program({ProgramPath()}, server.name(), true, SanitizerEnvironment()),
-      window(FindProgramWindow(server.display()))
+      window(FindProgramWindow(server.display(), [this] { return program.HasEnded(); }))
 {
     if (window == None) {
-        throw std::runtime_error("the program's window did not appear");
+        throw std::runtime_error(program.HasEnded() ? "before its window appeared, " + HowItEnded(*this)
+                                                    : "the program's window did not appear");
     }
 }
 
@@ -96,16 +106,23 @@ testing::AssertionResult ShowsTitle(const Running& run, const std::string& expec
 {
     std::string netName;
     std::string name;
-    const bool shown = WaitUntil([&] {
+    bool shown = false;
+    WaitUntil([&] {
         netName = ReadProperty(run.display(), run.window, "_NET_WM_NAME");
         name = ReadProperty(run.display(), run.window, "WM_NAME");
-        return netName == expected && name == expected;
+        shown = netName == expected && name == expected;
+        return shown || run.program.HasEnded();
     });
     if (shown) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "title \"" << netName << "\" / WM_NAME \"" << name
-                                       << "\", expected \"" << expected << "\"";
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "title \"" << netName << "\" / WM_NAME \"" << name << "\", expected \"" << expected
+            << "\"";
+    if (run.program.HasEnded()) {
+        failure << "; " << HowItEnded(run);
+    }
+    return failure;
 }
 
 std::string TitleFromXprop(const Running& run)
@@ -171,11 +188,18 @@ std::string CompareWithCurve(const Picture& picture, const curve::CurveSettings&
 testing::AssertionResult ShowsCurve(const Running& run, const curve::CurveSettings& settings)
 {
     std::string difference;
-    const bool shown = WaitUntil([&] {
+    WaitUntil([&] {
         difference = CompareWithCurve(TakePicture(run.display(), run.window), settings);
-        return difference.empty();
+        return difference.empty() || run.program.HasEnded();
     });
-    return shown ? testing::AssertionSuccess() : testing::AssertionFailure() << difference;
+    if (difference.empty()) {
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult failure = testing::AssertionFailure() << difference;
+    if (run.program.HasEnded()) {
+        failure << "; " << HowItEnded(run);
+    }
+    return failure;
 }
 
 void ExpectShows(const Running& run, const curve::CurveSettings& settings)
@@ -183,6 +207,71 @@ void ExpectShows(const Running& run, const curve::CurveSettings& settings)
     const Geometry client = GeometryOf(run.display(), run.window);
     EXPECT_TRUE(ShowsTitle(run, ExpectedTitle(settings, client.width, client.height)));
     EXPECT_TRUE(ShowsCurve(run, settings));
+}
+
+// ---- The ends of paints -----------------------------------------------------
+
+PaintWatch::PaintWatch(const Running& run)
+    : display_(run.display()), window_(run.window),
+      names_{XInternAtom(display_, "_NET_WM_NAME", False), XA_WM_NAME}
+{
+    XSelectInput(display_, window_, PropertyChangeMask);
+    Restart();
+}
+
+PaintWatch::~PaintWatch()
+{
+    XSelectInput(display_, window_, NoEventMask);
+    XSync(display_, False);
+    Ended();
+}
+
+void PaintWatch::Restart()
+{
+    XSync(display_, False);
+    Ended();
+    set_[0] = false;
+    set_[1] = false;
+}
+
+bool PaintWatch::Ended()
+{
+    XEvent event;
+    while (XCheckTypedWindowEvent(display_, window_, PropertyNotify, &event) != 0) {
+        for (int i = 0; i < 2; ++i) {
+            set_[i] = set_[i] || event.xproperty.atom == names_[i];
+        }
+    }
+    return set_[0] && set_[1];
+}
+
+void ExpectShowsAfter(const Running& run, const curve::CurveSettings& settings,
+                      PaintWatch& paints)
+{
+    const Geometry client = GeometryOf(run.display(), run.window);
+    const std::string expected = ExpectedTitle(settings, client.width, client.height);
+    std::string netName;
+    std::string name;
+    std::string difference;
+    bool painted = false;
+    WaitUntil([&] {
+        // First: what is looked at below is then no older than the paint.
+        painted = paints.Ended();
+        netName = ReadProperty(run.display(), run.window, "_NET_WM_NAME");
+        name = ReadProperty(run.display(), run.window, "WM_NAME");
+        difference = CompareWithCurve(TakePicture(run.display(), run.window), settings);
+        const bool shown = netName == expected && name == expected && difference.empty();
+        return shown || painted || run.program.HasEnded();
+    });
+    const char* when = painted ? "once the program had painted" : "after all the waiting";
+    if (run.program.HasEnded()) {
+        ADD_FAILURE() << HowItEnded(run);
+        return;
+    }
+    EXPECT_TRUE(netName == expected && name == expected)
+        << "title " << when << " \"" << netName << "\" / WM_NAME \"" << name << "\", expected \""
+        << expected << "\"";
+    EXPECT_TRUE(difference.empty()) << "picture " << when << ": " << difference;
 }
 
 }  // namespace x11test

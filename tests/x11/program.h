@@ -56,8 +56,32 @@ struct Running {
     XServer server;
     WindowManager manager;
     bool prepared;
-    Process program;
+    // Mutable: a wait on a run that looks at its window also asks whether
+    // the program has ended meanwhile.
+    mutable Process program;
     Window window;
+};
+
+// The ends of the program's paints, seen from its title, which it sets after
+// each: once a paint has ended after an action, the window shows all that the
+// program made of the action.
+class PaintWatch {
+public:
+    explicit PaintWatch(const Running& run);
+    ~PaintWatch();
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    // Forgets the paints that have ended so far.
+    void Restart();
+    // Whether a paint has ended since the last Restart.
+    bool Ended();
+
+private:
+    Display* display_;
+    Window window_;
+    Atom names_[2];
+    bool set_[2] = {false, false};
 };
 
 // A curve colour (0x00BBGGRR) as pictures hold it (0xRRGGBB).
@@ -84,5 +108,11 @@ testing::AssertionResult ShowsCurve(const Running& run, const curve::CurveSettin
 
 // Title first (it is set after the curve is drawn), then the pixels.
 void ExpectShows(const Running& run, const curve::CurveSettings& settings);
+
+// The same after one action that paints at most once (a key): waits for the
+// title and pixels, but fails at once when a paint has ended since the
+// action and they differ, or when the program has ended.
+void ExpectShowsAfter(const Running& run, const curve::CurveSettings& settings,
+                      PaintWatch& paints);
 
 }  // namespace x11test

@@ -295,14 +295,14 @@ Window FindWindowBelow(Display* display, Window window, int depth,
     return found;
 }
 
-Window FindProgramWindow(Display* display)
+Window FindProgramWindow(Display* display, const std::function<bool()>& givenUp)
 {
     constexpr int kLevels = 3;  // root, frame, the frame's inner parent
     Window found = None;
-    WaitUntil([display, &found] {
+    WaitUntil([display, &found, &givenUp] {
         found = FindWindowBelow(display, DefaultRootWindow(display), kLevels,
                                 [display](Window window) { return IsProgramWindow(display, window); });
-        return found != None;
+        return found != None || (givenUp && givenUp());
     });
     return found;
 }

@@ -109,8 +109,8 @@ Window FindWindowBelow(Display* display, Window window, int depth,
 
 // The program's main window: the window whose WM_CLASS class is
 // "WyrenoWndCls" (a child of the root, or of a window manager's frame), or
-// None when it does not appear in time.
-Window FindProgramWindow(Display* display);
+// None when it does not appear in time or givenUp, when given, holds first.
+Window FindProgramWindow(Display* display, const std::function<bool()>& givenUp = {});
 
 // A property's bytes whatever its type; empty when it is not there.
 std::string ReadProperty(Display* display, Window window, const char* property);

@@ -10,7 +10,7 @@ import { pathToFileURL } from 'node:url';
 import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasState, decodePng, expected, expectShows, pictureDifference, serveSite, sharedBrowser,
+  canvasState, decodePng, expectShows, pictureDifference, serveSite, sharedBrowser,
   siteDir, waitForCanvasSize, watchedPage, withProgram,
 } from './harness.mjs';
 
@@ -23,15 +23,12 @@ const shared = sharedBrowser();
 async function screenDifference(page, operations) {
   const { width, height } = await canvasState(page);
   const shot = decodePng(await page.screenshot({ scale: 'device' }));
-  const want = expected(width, height, operations).pixels;
   const [shownWidth, shownHeight] = [Math.min(width, shot.width), Math.min(height, shot.height)];
   const onScreen = Buffer.alloc(shownWidth * shownHeight * 4);
-  const wanted = Buffer.alloc(shownWidth * shownHeight * 4);
   for (let y = 0; y < shownHeight; ++y) {
     shot.rgba.copy(onScreen, y * shownWidth * 4, y * shot.width * 4, (y * shot.width + shownWidth) * 4);
-    want.copy(wanted, y * shownWidth * 4, y * width * 4, (y * width + shownWidth) * 4);
   }
-  return pictureDifference(onScreen, wanted, shownWidth);
+  return pictureDifference(onScreen, width, height, operations, shownWidth, shownHeight);
 }
 
 describe('a sharp picture', () => {

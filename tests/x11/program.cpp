@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <stdexcept>
 
 #include "model.h"
@@ -23,10 +22,6 @@ std::vector<std::string> SanitizerEnvironment()
         "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0",
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
     };
-#ifdef WYRENO_LSAN_SUPPRESSIONS
-    settings.emplace_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") +
-                          WYRENO_LSAN_SUPPRESSIONS);
-#endif
     return settings;
 }
 
@@ -143,29 +138,15 @@ std::string CompareWithCurve(const Picture& picture, const curve::CurveSettings&
     if (picture.pixels.empty()) {
         return "no picture of the window";
     }
-    const auto width = static_cast<std::size_t>(picture.width);
-    const std::vector<std::uint8_t> lit = model::LitPixels(settings, picture.width, picture.height);
-    std::vector<std::uint32_t> expected(picture.pixels.size(), 0);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        expected[i] = lit[i] != 0 ? RgbOf(settings.penColor) : 0;
+    // The whole client area, its 0xRRGGBB pixels as the program's 0x00BBGGRR.
+    model::ShownPicture shown;
+    shown.width = picture.width;
+    shown.height = picture.height;
+    shown.colours.reserve(picture.pixels.size());
+    for (const std::uint32_t rgb : picture.pixels) {
+        shown.colours.push_back(RgbOf(rgb));  // the same swap both ways
     }
-    std::ostringstream report;
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (picture.pixels[i] != expected[i]) {
-            if (++wrong <= 5) {
-                report << std::hex << " (" << std::dec << i % width << "," << i / width
-                       << "): 0x" << std::hex << picture.pixels[i] << " not 0x" << expected[i];
-            }
-        }
-    }
-    if (wrong == 0) {
-        return "";
-    }
-    std::ostringstream summary;
-    summary << wrong << " wrong pixels in " << picture.width << "x" << picture.height << ":"
-            << report.str();
-    return summary.str();
+    return model::PictureDifference(settings, picture.width, picture.height, shown);
 }
 
 testing::AssertionResult ShowsCurve(const Running& run, const curve::CurveSettings& settings)

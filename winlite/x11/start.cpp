@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/core.h"
 #include "x11/backend.h"
 
 namespace {
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
     }
     std::string commandLine = CommandLineOf(argc, argv);
     const int result =
-        WinMain(winlite::x11::Instance(), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+        WinMain(winlite::core::ProgramInstance(), nullptr, commandLine.data(), SW_SHOWDEFAULT);
     winlite::x11::Close();
     return result;
 }

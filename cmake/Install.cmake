@@ -24,11 +24,16 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The libraries' packages, with versions, from dpkg-shlibdeps where it is
-# installed (dpkg-dev); otherwise named by hand.
+# installed (dpkg-dev); otherwise named by hand. libdecor loads its plugin at
+# run time, where the library scan cannot see it: the cairo plugin draws the
+# window's frame on Wayland compositors that leave frames to the client.
+set(WYRENO_RUNTIME_PLUGINS "libdecor-0-plugin-1-cairo")
 find_program(WYRENO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(WYRENO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${WYRENO_RUNTIME_PLUGINS}")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libx11-6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libx11-6, libwayland-client0, \
+libxkbcommon0, libdecor-0-0, ${WYRENO_RUNTIME_PLUGINS}")
 endif()
 include(CPack)

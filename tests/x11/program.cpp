@@ -22,6 +22,10 @@ std::vector<std::string> SanitizerEnvironment()
         "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0",
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
     };
+#ifdef WYRENO_LSAN_SUPPRESSIONS
+    settings.emplace_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") +
+                          WYRENO_LSAN_SUPPRESSIONS);
+#endif
     return settings;
 }
 

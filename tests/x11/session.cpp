@@ -169,6 +169,8 @@ Process::Process(const std::vector<std::string>& command, const std::string& dis
             unsetenv("DISPLAY");
         } else {
             setenv("DISPLAY", display.c_str(), 1);
+            // An X client, also when the tests run on a Wayland session.
+            unsetenv("WAYLAND_DISPLAY");
         }
         for (const std::string& setting : environment) {
             const std::size_t equals = setting.find('=');

@@ -61,7 +61,8 @@ private:
 class Process {
 public:
     // Runs command (the program, found on PATH, and its arguments) with
-    // DISPLAY set to display, or unset when display is empty, and with the
+    // DISPLAY set to display (and WAYLAND_DISPLAY unset, so that the native
+    // program is an X client), or unset when display is empty, and with the
     // NAME=value settings of environment added. With captureErrors its
     // standard error goes to a pipe for errorOutput(). A background process
     // (a window manager, say) runs in a process group of its own, killed as a

@@ -1,0 +1,90 @@
+// Start-up of the native program: chooses the display (Wayland where a
+// compositor is named in WAYLAND_DISPLAY, X11 otherwise, or what
+// WYRENO_BACKEND says), opens it and runs WinMain with the arguments joined
+// into one command line, as the platform passes them.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/core.h"
+#include "wayland/backend.h"
+#include "x11/backend.h"
+
+namespace {
+
+constexpr int kExitNoDisplay = 1;
+constexpr const char* kBackendVariable = "WYRENO_BACKEND";
+
+struct Backend {
+    const char* name;         // as WYRENO_BACKEND names it
+    const char* description;  // for the message when it cannot be reached
+    const char* variable;     // the environment variable that names the display
+    bool (*open)(int argc, char** argv);
+    void (*close)();
+};
+
+constexpr Backend kX11{"x11", "the X display", "DISPLAY", winlite::x11::Open, winlite::x11::Close};
+constexpr Backend kWayland{"wayland", "the Wayland display", "WAYLAND_DISPLAY",
+                           winlite::wayland::Open, winlite::wayland::Close};
+
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+// The arguments after the program name, separated by spaces; an argument
+// that is empty or holds a blank is put in double quotes.
+std::string CommandLineOf(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            line += ' ';
+        }
+        const char* argument = argv[i];
+        const bool quote = argument[0] == '\0' || std::strpbrk(argument, " \t") != nullptr;
+        if (quote) {
+            line += '"';
+        }
+        line += argument;
+        if (quote) {
+            line += '"';
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* program = argc > 0 ? argv[0] : "wyreno";
+    const Backend* backend = IsSet("WAYLAND_DISPLAY") ? &kWayland : &kX11;
+    const char* chosen = std::getenv(kBackendVariable);
+    if (chosen != nullptr && chosen[0] != '\0') {
+        if (std::strcmp(chosen, kX11.name) == 0) {
+            backend = &kX11;
+        } else if (std::strcmp(chosen, kWayland.name) == 0) {
+            backend = &kWayland;
+        } else {
+            std::fprintf(stderr, "%s: %s is \"%s\"; it can be \"x11\" or \"wayland\"\n", program,
+                         kBackendVariable, chosen);
+            return kExitNoDisplay;
+        }
+    }
+    if (!backend->open(argc, argv)) {
+        const char* display = std::getenv(backend->variable);
+        std::fprintf(stderr, "%s: cannot open %s \"%s\"\n", program, backend->description,
+                     display != nullptr ? display : "");
+        return kExitNoDisplay;
+    }
+    std::string commandLine = CommandLineOf(argc, argv);
+    const int result =
+        WinMain(winlite::core::ProgramInstance(), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    backend->close();
+    return result;
+}

@@ -209,6 +209,69 @@ std::vector<std::uint8_t> LitPixels(const Settings& settings, int clientWidth, i
     return lit;
 }
 
+std::string PictureDifference(const Settings& settings, int clientWidth, int clientHeight,
+                              const ShownPicture& shown)
+{
+    constexpr std::uint32_t kBlack = 0;
+    const std::uint32_t pen = settings.penColor;
+    if (shown.width <= 0 || shown.height <= 0) {
+        return "";  // nothing shown, nothing wrong
+    }
+    const bool inside = shown.left >= 0 && shown.top >= 0 &&
+                        shown.left + shown.width <= clientWidth &&
+                        shown.top + shown.height <= clientHeight &&
+                        shown.colours.size() == static_cast<std::size_t>(shown.width) * shown.height;
+    char text[320];
+    if (!inside) {
+        std::snprintf(text, sizeof text,
+                      "a picture of %lu pixels said to show %dx%d at (%d,%d) of a %dx%d client",
+                      static_cast<unsigned long>(shown.colours.size()), shown.width, shown.height, shown.left, shown.top,
+                      clientWidth, clientHeight);
+        return text;
+    }
+    const std::vector<std::uint8_t> lit = LitPixels(settings, clientWidth, clientHeight);
+    struct Wrong {
+        long count = 0;
+        int x = 0;
+        int y = 0;
+        std::uint32_t colour = 0;
+    };
+    Wrong missing;  // curve pixels not in the pen colour
+    Wrong stray;    // other pixels not black
+    for (int row = 0; row < shown.height; ++row) {
+        for (int column = 0; column < shown.width; ++column) {
+            const int x = shown.left + column;
+            const int y = shown.top + row;
+            const std::uint32_t colour =
+                shown.colours[static_cast<std::size_t>(row) * shown.width + column];
+            const bool traced = lit[static_cast<std::size_t>(y) * clientWidth + x] != 0;
+            Wrong* wrong = nullptr;
+            if (traced && colour != pen) {
+                wrong = &missing;
+            } else if (!traced && colour != kBlack) {
+                wrong = &stray;
+            }
+            if (wrong != nullptr && wrong->count++ == 0) {
+                wrong->x = x;
+                wrong->y = y;
+                wrong->colour = colour;
+            }
+        }
+    }
+    if (missing.count == 0 && stray.count == 0) {
+        return "";
+    }
+    std::snprintf(text, sizeof text,
+                  "client %dx%d, shown (%d,%d)-(%d,%d): %ld curve pixels not in the pen colour "
+                  "%06lx (first at %d,%d: %08lx), %ld other pixels not black (first at %d,%d: "
+                  "%08lx)",
+                  clientWidth, clientHeight, shown.left, shown.top, shown.left + shown.width,
+                  shown.top + shown.height, missing.count, static_cast<unsigned long>(pen),
+                  missing.x, missing.y, static_cast<unsigned long>(missing.colour), stray.count,
+                  stray.x, stray.y, static_cast<unsigned long>(stray.colour));
+    return text;
+}
+
 std::string StatusText(const Settings& settings, int clientWidth, int clientHeight)
 {
     // Too small a client draws nothing, and the title shows the stored wheel.

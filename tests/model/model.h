@@ -26,6 +26,11 @@ constexpr unsigned kKeyUp = 0x26;
 constexpr unsigned kKeyRight = 0x27;
 constexpr unsigned kKeyDown = 0x28;
 
+// The frame a window gets where nothing tells the program another: borders
+// of 4 pixels and a caption of 19 (SM_CYCAPTION).
+constexpr int kClassicBorder = 4;
+constexpr int kClassicCaption = 19;
+
 // The bounds the commands keep.
 constexpr int kLargestRing = 50;
 constexpr int kLargestPen = 100;
@@ -85,6 +90,24 @@ struct Point {
 std::vector<Point> CurvePoints(const Settings& settings, int clientWidth, int clientHeight);
 // Which pixels of the client the curve lights: row by row, 1 where it does.
 std::vector<std::uint8_t> LitPixels(const Settings& settings, int clientWidth, int clientHeight);
+
+// A picture read back from a screen: the part of a client area that could be
+// read, from (left, top), width x height pixels row by row, each 0x00BBGGRR
+// as the program's colours. A pixel that is not opaque is given a colour
+// with bits above the 24 set, which no pen and no background has.
+struct ShownPicture {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> colours;
+};
+// How the shown picture differs from what the client area must show for the
+// settings: the curve's pixels in the pen colour, every other pixel black.
+// Empty when it shows exactly that; otherwise the count of each kind of wrong
+// pixel and the first of each, with where and what it is.
+std::string PictureDifference(const Settings& settings, int clientWidth, int clientHeight,
+                              const ShownPicture& shown);
 
 // The program's icon as res/wyreno.ico holds it, row by row from the top:
 // 0xAARRGGBB, 0 where it is transparent. Empty when the file cannot be read

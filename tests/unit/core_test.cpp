@@ -27,7 +27,7 @@ constexpr COLORREF kInvalid = 0xFFFFFFFF;
 constexpr COLORREF kRed = 0x000000FF;
 constexpr COLORREF kGreen = 0x0000FF00;
 constexpr int kClientSide = 100;
-constexpr core::FrameSize kFrame = {4, 23, 4, 4};
+constexpr core::FrameSize kFrame = core::kClassicFrame;
 
 bool operator==(const RECT& a, const RECT& b)
 {

@@ -109,13 +109,45 @@ protected:
     HWND window_ = nullptr;
 };
 
-TEST_F(ShellAbuseTest, TenThousandRandomKeysEndWhereTheEngineSays)
+TEST_F(ShellAbuseTest, AKeyFloodIsHandledKeyByKeyAndPaintedOnceAtTheEnd)
 {
+    // A short flood of bound and unbound keys: with Escape behind it the
+    // program quits before the queue ever runs empty, so nothing is painted.
+    const WPARAM keys[] = {VK_RIGHT, 'A', VK_UP, 'G', VK_F1, '4', VK_LEFT, VK_NUMPAD0 + 4, VK_HOME};
+    for (const WPARAM key : keys) {
+        rec::PostMessage(window_, WM_KEYDOWN, key, 0);
+    }
+    rec::PostMessage(window_, WM_KEYDOWN, VK_ESCAPE, 0);
+    MSG message = {};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageA(&message);
+    }
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 0U);
+    EXPECT_EQ(Count(CallKind::BeginPaint), 0) << "Escape came before the queue ran empty";
+
+    // Without Escape, the same keys are handled one by one and painted once.
+    curve::Settings = curve::kInitialSettings;
+    window_ = recorded::OpenCurveWindow();
+    curve::CurveSettings expected = curve::kInitialSettings;
+    for (const WPARAM key : keys) {
+        Apply(expected, key);
+        rec::PostMessage(window_, WM_KEYDOWN, key, 0);
+    }
+    while (!rec::QueueRanDry() && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageA(&message);
+    }
+    EXPECT_EQ(Count(CallKind::BeginPaint), 1);
+    // Up skips 8, 9 and 10 for ring 12; Left stops at the wheel + 1.
+    EXPECT_EQ(LastTitle(), model::Title(expected, 600, 600));
+    EXPECT_EQ(curve::Settings.penColor, model::DigitColour(4));
+
+    // Ten thousand random keys from the same kinds end where the model does.
+    rec::ClearCalls();
     std::mt19937 random(20261212);
     const WPARAM pool[] = {VK_RIGHT, VK_LEFT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT,
                            'S', 'X', 'D', 'C', 'F', 'V', 'G', 'B', '0', '5', '9', 'A', VK_TAB,
                            VK_F1, VK_NUMPAD0 + 3, VK_SPACE, 'Z', VK_RETURN};
-    curve::CurveSettings expected = curve::kInitialSettings;
     int bound = 0;
     for (int i = 0; i < 10000; ++i) {
         const WPARAM key = pool[random() % (sizeof pool / sizeof pool[0])];
@@ -163,8 +195,27 @@ TEST_F(ShellAbuseTest, AResizeStormEndsInOneExactPaint)
     EXPECT_EQ(LastTitle(), kPrefix + "11 / 7   50%");
 }
 
-TEST_F(ShellAbuseTest, EveryVirtualKeyOnceActsOnlyWhenBound)
+TEST_F(ShellAbuseTest, EveryVirtualKeyActsOnlyWhenBound)
 {
+    // Sent one by one, an unbound key (the keypad's digits among them) makes
+    // no call at all and changes nothing.
+    for (WPARAM key = 0; key < 256; ++key) {
+        if (model::IsBound(static_cast<unsigned>(key))) {
+            continue;
+        }
+        rec::ClearCalls();
+        EXPECT_EQ(rec::SendMessage(window_, WM_KEYDOWN, key, 0), 0) << key;
+        EXPECT_TRUE(rec::Calls().empty()) << "key " << key;
+    }
+    const curve::CurveSettings& s = curve::Settings;
+    const curve::CurveSettings initial = model::Initial();
+    EXPECT_EQ(s.ringSize, initial.ringSize);
+    EXPECT_EQ(s.wheelSize, initial.wheelSize);
+    EXPECT_EQ(s.penPercent, initial.penPercent);
+    EXPECT_EQ(s.penColor, initial.penColor);
+
+    // Every code but Escape posted at once: only the bound ones step.
+    rec::ClearCalls();
     curve::CurveSettings expected = curve::kInitialSettings;
     int bound = 0;
     for (WPARAM key = 0; key < 256; ++key) {

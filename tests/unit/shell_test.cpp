@@ -68,67 +68,50 @@ TEST_F(ShellTest, SizeInvalidatesWithEraseAndNeverReachesTheDefault)
 struct KeyCase {
     const char* name;
     WPARAM key;
-    curve::CurveSettings before;
-    curve::CurveSettings after;
+    curve::CurveSettings before;  // at a bound of the key's step, or just inside it
 };
 
-constexpr curve::Color kStart = 0x00965AF0;
+const curve::Color kStart = model::Initial().penColor;
 
 TEST_F(ShellTest, EveryBoundKeyStepsAndInvalidatesWithEraseEvenAtABound)
 {
     const KeyCase cases[] = {
-        {"Right", VK_RIGHT, {11, 7, 50, kStart}, {12, 7, 50, kStart}},
-        {"S", 'S', {50, 7, 50, kStart}, {50, 7, 50, kStart}},
-        {"Left", VK_LEFT, {11, 7, 50, kStart}, {10, 7, 50, kStart}},
-        {"X", 'X', {8, 7, 50, kStart}, {8, 7, 50, kStart}},
-        {"Up", VK_UP, {11, 7, 50, kStart}, {11, 8, 50, kStart}},
-        {"D", 'D', {12, 11, 50, kStart}, {12, 11, 50, kStart}},
-        {"Down", VK_DOWN, {12, 5, 50, kStart}, {12, 1, 50, kStart}},
-        {"C", 'C', {11, 1, 50, kStart}, {11, 1, 50, kStart}},
-        {"Home", VK_HOME, {11, 7, 95, kStart}, {11, 7, 100, kStart}},
-        {"F", 'F', {11, 7, 100, kStart}, {11, 7, 100, kStart}},
-        {"End", VK_END, {11, 7, 5, kStart}, {11, 7, 10, kStart}},
-        {"V", 'V', {11, 7, 100, kStart}, {11, 7, 90, kStart}},
-        {"Page Up", VK_PRIOR, {11, 7, 100, kStart}, {11, 7, 100, kStart}},
-        {"G", 'G', {11, 7, 50, kStart}, {11, 7, 51, kStart}},
-        {"Page Down", VK_NEXT, {11, 7, 50, kStart}, {11, 7, 49, kStart}},
-        {"B", 'B', {11, 7, 1, kStart}, {11, 7, 1, kStart}},
-        {"digit 0", '0', {11, 7, 50, kStart}, {11, 7, 50, 0x00999999}},
-        {"digit 4", '4', {11, 7, 50, kStart}, {11, 7, 50, 0x000000FF}},
-        {"digit 9", '9', {11, 7, 50, 0x00BB55FF}, {11, 7, 50, 0x00BB55FF}},
+        {"Right", VK_RIGHT, {11, 7, 50, kStart}},
+        {"S", 'S', {50, 7, 50, kStart}},
+        {"Left", VK_LEFT, {11, 7, 50, kStart}},
+        {"X", 'X', {8, 7, 50, kStart}},
+        {"Up", VK_UP, {11, 7, 50, kStart}},
+        {"D", 'D', {12, 11, 50, kStart}},
+        {"Down", VK_DOWN, {12, 5, 50, kStart}},
+        {"C", 'C', {11, 1, 50, kStart}},
+        {"Home", VK_HOME, {11, 7, 95, kStart}},
+        {"F", 'F', {11, 7, 100, kStart}},
+        {"End", VK_END, {11, 7, 5, kStart}},
+        {"V", 'V', {11, 7, 100, kStart}},
+        {"Page Up", VK_PRIOR, {11, 7, 100, kStart}},
+        {"G", 'G', {11, 7, 50, kStart}},
+        {"Page Down", VK_NEXT, {11, 7, 50, kStart}},
+        {"B", 'B', {11, 7, 1, kStart}},
+        {"digit 0", '0', {11, 7, 50, kStart}},
+        {"digit 4", '4', {11, 7, 50, kStart}},
+        {"digit 9", '9', {11, 7, 50, model::DigitColour(9)}},
     };
     HWND window = OpenWindow();
     for (const KeyCase& c : cases) {
+        curve::CurveSettings after = c.before;
+        model::PressKey(after, static_cast<unsigned>(c.key));
         curve::Settings = c.before;
         rec::ClearCalls();
         EXPECT_EQ(rec::SendMessage(window, WM_KEYDOWN, c.key, 0x00010001), 0) << c.name;
-        EXPECT_EQ(curve::Settings.ringSize, c.after.ringSize) << c.name;
-        EXPECT_EQ(curve::Settings.wheelSize, c.after.wheelSize) << c.name;
-        EXPECT_EQ(curve::Settings.penPercent, c.after.penPercent) << c.name;
-        EXPECT_EQ(curve::Settings.penColor, c.after.penColor) << c.name;
+        EXPECT_EQ(curve::Settings.ringSize, after.ringSize) << c.name;
+        EXPECT_EQ(curve::Settings.wheelSize, after.wheelSize) << c.name;
+        EXPECT_EQ(curve::Settings.penPercent, after.penPercent) << c.name;
+        EXPECT_EQ(curve::Settings.penColor, after.penColor) << c.name;
         ASSERT_EQ(rec::Calls().size(), 1U) << c.name;
         EXPECT_EQ(rec::Calls()[0].kind, CallKind::InvalidateRect) << c.name;
         EXPECT_EQ(rec::Calls()[0].a, 1) << c.name;
         EXPECT_EQ(rec::Calls()[0].b, 1) << c.name;
     }
-}
-
-TEST_F(ShellTest, UnboundKeysAndKeypadDigitsCauseNoCallAtAll)
-{
-    HWND window = OpenWindow();
-    for (WPARAM key = 0; key < 256; ++key) {
-        if (model::IsBound(static_cast<unsigned>(key))) {
-            continue;
-        }
-        rec::ClearCalls();
-        EXPECT_EQ(rec::SendMessage(window, WM_KEYDOWN, key, 0), 0) << key;
-        EXPECT_TRUE(rec::Calls().empty()) << "key " << key;
-    }
-    const curve::CurveSettings& s = curve::Settings;
-    EXPECT_EQ(s.ringSize, 11);
-    EXPECT_EQ(s.wheelSize, 7);
-    EXPECT_EQ(s.penPercent, 50);
-    EXPECT_EQ(s.penColor, kStart);
 }
 
 TEST_F(ShellTest, EscapeDestroysWithoutInvalidatingAndPostsQuitZero)
@@ -310,37 +293,6 @@ TEST_F(ShellTest, StartUpRegistersCreatesShowsAndPaintsThroughTheLoop)
     EXPECT_EQ(LastTitle(), kPrefix + "11 / 7   50%");
 }
 
-TEST_F(ShellTest, AKeyFloodIsHandledKeyByKeyAndPaintedOnce)
-{
-    HWND window = OpenWindow();
-    const WPARAM keys[] = {VK_RIGHT, 'A', VK_UP, 'G', VK_F1, '4', VK_LEFT, VK_NUMPAD0 + 4, VK_HOME};
-    for (const WPARAM key : keys) {
-        rec::PostMessage(window, WM_KEYDOWN, key, 0);
-    }
-    rec::PostMessage(window, WM_KEYDOWN, VK_ESCAPE, 0);
-    // The window is already open, so the loop alone is enough here.
-    MSG message = {};
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageA(&message);
-    }
-    EXPECT_EQ(message.message, WM_QUIT);
-    EXPECT_EQ(message.wParam, 0U);
-    EXPECT_EQ(recorded::CountCalls(CallKind::BeginPaint), 0) << "Escape came before the queue ran empty";
-
-    curve::Settings = curve::kInitialSettings;
-    window = OpenWindow();
-    for (const WPARAM key : keys) {
-        rec::PostMessage(window, WM_KEYDOWN, key, 0);
-    }
-    while (!rec::QueueRanDry() && GetMessageA(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageA(&message);
-    }
-    EXPECT_EQ(recorded::CountCalls(CallKind::BeginPaint), 1);
-    // Up skips 8, 9 and 10 for ring 12; Left stops at the wheel + 1.
-    EXPECT_EQ(LastTitle(), kPrefix + "12 / 11   61%");
-    EXPECT_EQ(curve::Settings.penColor, 0x000000FFU);
-}
-
 TEST_F(ShellTest, RegistrationFailureGivesOneAndCreationFailureGivesTwo)
 {
     rec::Reset();
@@ -375,28 +327,28 @@ TEST_F(ShellTest, WithAPreviousInstanceRegistrationIsSkipped)
 struct TitleCase {
     const char* name;
     std::vector<WPARAM> keys;
-    std::string title;
 };
 
-TEST_F(ShellTest, KeysFromTheStartGiveTheseTitles)
+TEST_F(ShellTest, KeysFromTheStartGiveTheModelsTitles)
 {
     const TitleCase cases[] = {
-        {"Right", {VK_RIGHT}, "12 / 7   50%"},
-        {"Up", {VK_UP}, "11 / 8   50%"},
-        {"Home", {VK_HOME}, "11 / 7   60%"},
-        {"Page Down", {VK_NEXT}, "11 / 7   49%"},
-        {"ring raised three times", {'S', 'S', 'S'}, "14 / 5   50%"},
-        {"ring 4, stored wheel 2", {'C', 'C', 'C', 'C', 'C', 'X', 'X', 'X', 'X', 'X', 'X', 'X'},
-         "4 / 1   50%"},
+        {"Right", {VK_RIGHT}},
+        {"Up", {VK_UP}},
+        {"Home", {VK_HOME}},
+        {"Page Down", {VK_NEXT}},
+        {"ring raised three times: the wheel drawn is 5", {'S', 'S', 'S'}},
+        {"ring 4, stored wheel 2", {'C', 'C', 'C', 'C', 'C', 'X', 'X', 'X', 'X', 'X', 'X', 'X'}},
     };
     for (const TitleCase& c : cases) {
         curve::Settings = curve::kInitialSettings;
+        curve::CurveSettings expected = model::Initial();
         HWND window = OpenWindow();
         for (const WPARAM key : c.keys) {
             rec::SendMessage(window, WM_KEYDOWN, key, 0);
+            model::PressKey(expected, static_cast<unsigned>(key));
         }
         Paint(window);
-        EXPECT_EQ(LastTitle(), kPrefix + c.title) << c.name;
+        EXPECT_EQ(LastTitle(), model::Title(expected, 600, 600)) << c.name;
     }
 }
 

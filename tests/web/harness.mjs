@@ -154,24 +154,22 @@ export async function canvasState(page) {
   return { ...state, pixels: Buffer.from(state.pixels, 'base64') };
 }
 
-// Null when the pictures agree, else how many pixels differ and the first few.
-export function pictureDifference(actual, expectedPixels, width) {
-  if (actual.length !== expectedPixels.length) {
-    return `the canvas has ${actual.length / 4} pixels, the engine ${expectedPixels.length / 4}`;
+// Null when the canvas's pixels (RGBA, from its top left corner, shownWidth x
+// shownHeight of a width x height client) show what the tests' model draws
+// after the operations; else how they differ, as the model tells.
+export function pictureDifference(actual, width, height, operations = [],
+  shownWidth = width, shownHeight = height) {
+  if (actual.length !== shownWidth * shownHeight * 4) {
+    return `the canvas has ${actual.length / 4} pixels, not ${shownWidth} x ${shownHeight}`;
   }
-  let count = 0;
-  const first = [];
-  for (let i = 0; i < actual.length; i += 4) {
-    if (actual.readUInt32LE(i) !== expectedPixels.readUInt32LE(i)) {
-      count += 1;
-      if (first.length < 5) {
-        const index = i / 4;
-        const rgba = (buffer) => Array.from(buffer.subarray(i, i + 4)).join(',');
-        first.push(`(${index % width}, ${Math.floor(index / width)}): ${rgba(actual)} instead of ${rgba(expectedPixels)}`);
-      }
-    }
+  if (!expectedPicture) {
+    throw new Error('WYRENO_EXPECTED_PICTURE names no expected_picture program');
   }
-  return count === 0 ? null : `${count} pixels differ, first ${first.join('; ')}`;
+  const output = execFileSync(expectedPicture,
+    ['--compare', String(shownWidth), String(shownHeight), String(width), String(height), ...operations],
+    { input: actual, maxBuffer: 1 << 20 });
+  const difference = output.subarray(output.indexOf(0x0a) + 1).toString();
+  return difference === '' ? null : difference;
 }
 
 // The pixels of a PNG image (8 bits per channel, RGB or RGBA, not
@@ -356,5 +354,5 @@ export async function expectShows(page, operations, label) {
   assert.equal(state.hidden, false, `${label}: canvas hidden`);
   const want = expected(width, height, operations);
   assert.equal(await page.title(), want.title, `${label}: title`);
-  assert.equal(pictureDifference(state.pixels, want.pixels, width), null, `${label}: picture`);
+  assert.equal(pictureDifference(state.pixels, width, height, operations), null, `${label}: picture`);
 }

@@ -10,7 +10,7 @@ import { pathToFileURL } from 'node:url';
 import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasState, decodePng, expected, expectShows, fitted, pictureDifference, placeOf, serveSite, sharedBrowser,
+  canvasState, decodePng, expectShows, fitted, pictureDifference, placeOf, serveSite, sharedBrowser,
   siteDir, testPagesDir, waitForCanvasSize, waitForFirstTitle, watchedPage, withProgram,
 } from './harness.mjs';
 
@@ -32,16 +32,13 @@ async function screenDifference(page, operations, session = null) {
     : await page.screenshot({ scale: 'device' });
   const shot = decodePng(png);
   await page.evaluate(() => { document.getElementById('guide').style.visibility = ''; });
-  const want = expected(width, height, operations).pixels;
   const [shownWidth, shownHeight] = [Math.min(width, shot.width - left), Math.min(height, shot.height - top)];
   const onScreen = Buffer.alloc(shownWidth * shownHeight * 4);
-  const wanted = Buffer.alloc(shownWidth * shownHeight * 4);
   for (let y = 0; y < shownHeight; ++y) {
     const from = ((top + y) * shot.width + left) * 4;
     shot.rgba.copy(onScreen, y * shownWidth * 4, from, from + shownWidth * 4);
-    want.copy(wanted, y * shownWidth * 4, y * width * 4, (y * width + shownWidth) * 4);
   }
-  return pictureDifference(onScreen, wanted, shownWidth);
+  return pictureDifference(onScreen, width, height, operations, shownWidth, shownHeight);
 }
 
 describe('a sharp picture', () => {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -23,8 +24,6 @@ using probe::Check;
 
 constexpr int kWindowLeft = 80;
 constexpr int kWindowTop = 0;
-constexpr curve::Color kInitialColor = 0x00965AF0;
-constexpr curve::Color kRed = 0x000000FF;
 
 // Client size for the key checks: big enough for every curve to show its
 // shape, small enough to read back quickly.
@@ -35,9 +34,21 @@ std::string ProgramPath()
     return probe::SiblingPath("Wyreno.exe");
 }
 
-curve::CurveSettings Settings(int ring, int wheel, int pen, curve::Color color)
+// The settings after pressing the keys, one after the other, from these.
+curve::CurveSettings AfterKeys(curve::CurveSettings settings, std::initializer_list<WPARAM> keys)
 {
-    return curve::CurveSettings{ring, wheel, pen, color};
+    for (const WPARAM key : keys) {
+        model::PressKey(settings, static_cast<unsigned>(key));
+    }
+    return settings;
+}
+
+// The title's status for the settings on the window's present client.
+std::string StatusOf(HWND window, const curve::CurveSettings& settings)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    return model::StatusText(settings, client.right, client.bottom);
 }
 
 // Starts the program under the driver's debugger, so that a fault that Wine
@@ -116,7 +127,6 @@ void CheckPlacement(HWND window)
 struct SizeCase {
     int width;
     int height;
-    const char* status;  // a client side under 20 shows the stored wheel
 };
 
 void ResizeAndCheck(HWND window, const SizeCase& size, const curve::CurveSettings& settings)
@@ -126,7 +136,7 @@ void ResizeAndCheck(HWND window, const SizeCase& size, const curve::CurveSetting
     const SIZE actual = probe::ResizeClient(window, size.width, size.height);
     Check(actual.cx == size.width && actual.cy == size.height, "%s: got client %ldx%ld", when,
           actual.cx, actual.cy);
-    probe::CheckTitle(window, size.status, when);
+    probe::CheckTitle(window, model::StatusText(settings, size.width, size.height).c_str(), when);
     probe::CheckPicture(window, settings, when);
 }
 
@@ -137,18 +147,18 @@ void WindowGroup()
         return;
     }
     HWND window = program.window;
-    probe::CheckTitle(window, "11 / 7   50%", "first paint");
+    const curve::CurveSettings initial = model::Initial();
+    probe::CheckTitle(window, StatusOf(window, initial).c_str(), "first paint");
     CheckPlacement(window);
     RECT initialFrame;
     GetWindowRect(window, &initialFrame);
-    const curve::CurveSettings initial = Settings(11, 7, 50, kInitialColor);
     probe::CheckPicture(window, initial, "first paint");
 
     const SizeCase initialSizes[] = {
-        {400, 300, "11 / 7   50%"},  // wide: the curve keeps to the left square
-        {301, 451, "11 / 7   50%"},  // tall and odd
-        {200, 20, "11 / 7   50%"},   // the smallest side that still draws
-        {200, 19, "11 / 7   50%"},   // too small: black
+        {400, 300},  // wide: the curve keeps to the left square
+        {301, 451},  // tall and odd
+        {200, 20},   // the smallest side that still draws
+        {200, 19},   // too small: black
     };
     for (const SizeCase& size : initialSizes) {
         ResizeAndCheck(window, size, initial);
@@ -158,12 +168,12 @@ void WindowGroup()
     // below 8 without a common factor with 10.
     probe::PressKey(window, VK_UP);
     probe::PressKey(window, VK_LEFT);
-    const curve::CurveSettings shared = Settings(10, 8, 50, kInitialColor);
+    const curve::CurveSettings shared = AfterKeys(initial, {VK_UP, VK_LEFT});
     const SizeCase sharedSizes[] = {
-        {360, 240, "10 / 7   50%"},
-        {200, 19, "10 / 8   50%"},  // nothing traced: the stored wheel
-        {200, 0, "10 / 8   50%"},
-        {200, 20, "10 / 7   50%"},
+        {360, 240},
+        {200, 19},  // nothing traced: the title shows the stored wheel
+        {200, 0},
+        {200, 20},
     };
     for (const SizeCase& size : sharedSizes) {
         ResizeAndCheck(window, size, shared);
@@ -173,13 +183,13 @@ void WindowGroup()
                  initialFrame.bottom - initialFrame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     probe::Settle(window);
-    probe::CheckTitle(window, "10 / 7   50%", "initial size again");
+    probe::CheckTitle(window, StatusOf(window, shared).c_str(), "initial size again");
     probe::CheckPicture(window, shared, "initial size again");
 
     probe::PressKey(window, '4');
     probe::Settle(window);
-    probe::CheckTitle(window, "10 / 7   50%", "digit 4");
-    probe::CheckPicture(window, Settings(10, 8, 50, kRed), "digit 4: red");
+    probe::CheckTitle(window, StatusOf(window, shared).c_str(), "digit 4");
+    probe::CheckPicture(window, AfterKeys(shared, {'4'}), "digit 4: red");
 
     EndWithEscape(program);
 }
@@ -190,72 +200,69 @@ struct KeyRow {
     const char* name;
     WPARAM key;
     int presses;
-    int ring;  // stored settings after the presses
-    int wheel;
-    int pen;
-    const char* status;  // the title's status after the presses
 };
 
-// From the initial 11 / 7 / 50 %, one row after the other.
+// From the initial 11 / 7 / 50 %, one row after the other; after each row the
+// title and the picture show the settings the model reaches with the same keys.
 const KeyRow kKeyRows[] = {
     // Each binding once.
-    {"Right", VK_RIGHT, 1, 12, 7, 50, "12 / 7   50%"},
-    {"S", 'S', 1, 13, 7, 50, "13 / 7   50%"},
-    {"Left", VK_LEFT, 1, 12, 7, 50, "12 / 7   50%"},
-    {"X", 'X', 1, 11, 7, 50, "11 / 7   50%"},
-    {"Up", VK_UP, 1, 11, 8, 50, "11 / 8   50%"},
-    {"D", 'D', 1, 11, 9, 50, "11 / 9   50%"},
-    {"Down", VK_DOWN, 1, 11, 8, 50, "11 / 8   50%"},
-    {"C", 'C', 1, 11, 7, 50, "11 / 7   50%"},
-    {"Home", VK_HOME, 1, 11, 7, 60, "11 / 7   60%"},
-    {"F", 'F', 1, 11, 7, 70, "11 / 7   70%"},
-    {"End", VK_END, 1, 11, 7, 60, "11 / 7   60%"},
-    {"V", 'V', 1, 11, 7, 50, "11 / 7   50%"},
-    {"PageUp", VK_PRIOR, 1, 11, 7, 51, "11 / 7   51%"},
-    {"G", 'G', 1, 11, 7, 52, "11 / 7   52%"},
-    {"PageDown", VK_NEXT, 1, 11, 7, 51, "11 / 7   51%"},
-    {"B", 'B', 1, 11, 7, 50, "11 / 7   50%"},
+    {"Right", VK_RIGHT, 1},
+    {"S", 'S', 1},
+    {"Left", VK_LEFT, 1},
+    {"X", 'X', 1},
+    {"Up", VK_UP, 1},
+    {"D", 'D', 1},
+    {"Down", VK_DOWN, 1},
+    {"C", 'C', 1},
+    {"Home", VK_HOME, 1},
+    {"F", 'F', 1},
+    {"End", VK_END, 1},
+    {"V", 'V', 1},
+    {"PageUp", VK_PRIOR, 1},
+    {"G", 'G', 1},
+    {"PageDown", VK_NEXT, 1},
+    {"B", 'B', 1},
     // The wheel skips sizes that share a factor with the ring, and stops
     // below the ring; the ring stops above the wheel.
-    {"S", 'S', 1, 12, 7, 50, "12 / 7   50%"},
-    {"Up past 8, 9, 10", VK_UP, 1, 12, 11, 50, "12 / 11   50%"},
-    {"Up at ring - 1", VK_UP, 1, 12, 11, 50, "12 / 11   50%"},
-    {"D at ring - 1", 'D', 1, 12, 11, 50, "12 / 11   50%"},
-    {"Left at wheel + 1", VK_LEFT, 1, 12, 11, 50, "12 / 11   50%"},
-    {"X at wheel + 1", 'X', 1, 12, 11, 50, "12 / 11   50%"},
-    {"Down past 10, 9, 8", VK_DOWN, 1, 12, 7, 50, "12 / 7   50%"},
+    {"S", 'S', 1},
+    {"Up past 8, 9, 10", VK_UP, 1},
+    {"Up at ring - 1", VK_UP, 1},
+    {"D at ring - 1", 'D', 1},
+    {"Left at wheel + 1", VK_LEFT, 1},
+    {"X at wheel + 1", 'X', 1},
+    {"Down past 10, 9, 8", VK_DOWN, 1},
     // A ring change can leave a stored wheel with a common factor: the
     // curve and the title use the next smaller coprime size.
-    {"Left", VK_LEFT, 1, 11, 7, 50, "11 / 7   50%"},
-    {"Up", VK_UP, 1, 11, 8, 50, "11 / 8   50%"},
-    {"Left to ring 10, wheel 8", VK_LEFT, 1, 10, 8, 50, "10 / 7   50%"},
-    {"Up from stored 8", VK_UP, 1, 10, 9, 50, "10 / 9   50%"},
-    {"Down past 8", VK_DOWN, 1, 10, 7, 50, "10 / 7   50%"},
-    {"C down to 1", 'C', 2, 10, 1, 50, "10 / 1   50%"},
-    {"Down at 1", VK_DOWN, 1, 10, 1, 50, "10 / 1   50%"},
-    {"C at 1", 'C', 1, 10, 1, 50, "10 / 1   50%"},
-    {"Up to 9", VK_UP, 3, 10, 9, 50, "10 / 9   50%"},
-    {"Right up to 50", VK_RIGHT, 40, 50, 9, 50, "50 / 9   50%"},
-    {"Right at 50", VK_RIGHT, 1, 50, 9, 50, "50 / 9   50%"},
-    {"S at 50", 'S', 1, 50, 9, 50, "50 / 9   50%"},
+    {"Left", VK_LEFT, 1},
+    {"Up", VK_UP, 1},
+    {"Left to ring 10, wheel 8", VK_LEFT, 1},
+    {"Up from stored 8", VK_UP, 1},
+    {"Down past 8", VK_DOWN, 1},
+    {"C down to 1", 'C', 2},
+    {"Down at 1", VK_DOWN, 1},
+    {"C at 1", 'C', 1},
+    {"Up to 9", VK_UP, 3},
+    {"Right up to 50", VK_RIGHT, 40},
+    {"Right at 50", VK_RIGHT, 1},
+    {"S at 50", 'S', 1},
     // The pen: coarse steps clamp to 10..100, fine steps to 1..100.
-    {"Home up to 100", VK_HOME, 5, 50, 9, 100, "50 / 9   100%"},
-    {"Home at 100", VK_HOME, 1, 50, 9, 100, "50 / 9   100%"},
-    {"F at 100", 'F', 1, 50, 9, 100, "50 / 9   100%"},
-    {"PageUp at 100", VK_PRIOR, 1, 50, 9, 100, "50 / 9   100%"},
-    {"G at 100", 'G', 1, 50, 9, 100, "50 / 9   100%"},
-    {"B down to 95", 'B', 5, 50, 9, 95, "50 / 9   95%"},
-    {"F from 95", 'F', 1, 50, 9, 100, "50 / 9   100%"},
-    {"End down to 10", VK_END, 9, 50, 9, 10, "50 / 9   10%"},
-    {"End at 10", VK_END, 1, 50, 9, 10, "50 / 9   10%"},
-    {"V at 10", 'V', 1, 50, 9, 10, "50 / 9   10%"},
-    {"PageDown down to 1", VK_NEXT, 9, 50, 9, 1, "50 / 9   1%"},
-    {"PageDown at 1", VK_NEXT, 1, 50, 9, 1, "50 / 9   1%"},
-    {"B at 1", 'B', 1, 50, 9, 1, "50 / 9   1%"},
-    {"PageUp to 5", VK_PRIOR, 4, 50, 9, 5, "50 / 9   5%"},
-    {"End at 5", VK_END, 1, 50, 9, 10, "50 / 9   10%"},
-    {"PageDown to 5", VK_NEXT, 5, 50, 9, 5, "50 / 9   5%"},
-    {"V at 5", 'V', 1, 50, 9, 10, "50 / 9   10%"},
+    {"Home up to 100", VK_HOME, 5},
+    {"Home at 100", VK_HOME, 1},
+    {"F at 100", 'F', 1},
+    {"PageUp at 100", VK_PRIOR, 1},
+    {"G at 100", 'G', 1},
+    {"B down to 95", 'B', 5},
+    {"F from 95", 'F', 1},
+    {"End down to 10", VK_END, 9},
+    {"End at 10", VK_END, 1},
+    {"V at 10", 'V', 1},
+    {"PageDown down to 1", VK_NEXT, 9},
+    {"PageDown at 1", VK_NEXT, 1},
+    {"B at 1", 'B', 1},
+    {"PageUp to 5", VK_PRIOR, 4},
+    {"End at 5", VK_END, 1},
+    {"PageDown to 5", VK_NEXT, 5},
+    {"V at 5", 'V', 1},
 };
 
 struct NamedKey {
@@ -309,28 +316,29 @@ void KeysGroup()
     }
     HWND window = program.window;
 
-    curve::Color color = kInitialColor;
+    curve::CurveSettings expected = model::Initial();
     for (const KeyRow& row : kKeyRows) {
         for (int press = 0; press < row.presses; ++press) {
             PressAndCheckPaint(window, row.name, row.key, true);
+            model::PressKey(expected, static_cast<unsigned>(row.key));
         }
-        const curve::CurveSettings settings = Settings(row.ring, row.wheel, row.pen, color);
-        probe::CheckTitle(window, row.status, row.name);
-        probe::CheckPicture(window, settings, row.name);
+        probe::CheckTitle(window, StatusOf(window, expected).c_str(), row.name);
+        probe::CheckPicture(window, expected, row.name);
     }
 
     // The rows end with the ring at 50, where Right changes nothing.
-    const KeyRow& last = kKeyRows[sizeof kKeyRows / sizeof kKeyRows[0] - 1];
-    CheckKeysWithoutEffect(window, Settings(last.ring, last.wheel, last.pen, color), last.status);
+    Check(expected.ringSize == model::kLargestRing, "the key rows end with ring %d, not %d",
+          expected.ringSize, model::kLargestRing);
+    CheckKeysWithoutEffect(window, expected, StatusOf(window, expected).c_str());
 
     // Each digit of the main keyboard selects its colour from the palette.
     for (int digit = 0; digit <= 9; ++digit) {
         char name[32];
         std::snprintf(name, sizeof name, "digit %d", digit);
         PressAndCheckPaint(window, name, static_cast<WPARAM>('0' + digit), true);
-        color = model::DigitColour(digit);
-        probe::CheckTitle(window, last.status, name);
-        probe::CheckPicture(window, Settings(last.ring, last.wheel, last.pen, color), name);
+        model::PressKey(expected, static_cast<unsigned>('0' + digit));
+        probe::CheckTitle(window, StatusOf(window, expected).c_str(), name);
+        probe::CheckPicture(window, expected, name);
     }
 
     EndWithEscape(program);

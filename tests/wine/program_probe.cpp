@@ -84,21 +84,10 @@ std::wstring WideTitle(HWND window)
     return std::wstring(text, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
-// The client area's pixels that lie on the virtual screen, as COLORREFs.
-struct Capture {
-    RECT visible{};  // in client coordinates
-    std::vector<COLORREF> pixels;
-
-    COLORREF At(int x, int y) const
-    {
-        const int width = visible.right - visible.left;
-        return pixels[static_cast<size_t>((y - visible.top) * width + (x - visible.left))];
-    }
-};
-
-// Reads the screen where the client area is: what the program flushed to the
+// The client area's pixels that lie on the virtual screen, as COLORREFs, read
+// from the screen where the client area is: what the program flushed to the
 // display, not what it keeps in memory.
-bool CaptureClient(HWND window, Capture& capture)
+bool CaptureClient(HWND window, model::ShownPicture& capture)
 {
     RECT client;
     GetClientRect(window, &client);
@@ -110,9 +99,8 @@ bool CaptureClient(HWND window, Capture& capture)
     const RECT screen = {screenLeft, screenTop, screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN),
                          screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
     RECT visible;
-    capture.pixels.clear();
+    capture = model::ShownPicture{};
     if (IntersectRect(&visible, &onScreen, &screen) == 0) {
-        capture.visible = RECT{};
         return true;
     }
     const int width = visible.right - visible.left;
@@ -137,10 +125,10 @@ bool CaptureClient(HWND window, Capture& capture)
         GdiFlush();
         if (ok) {
             const auto* source = static_cast<const DWORD*>(bits);
-            capture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-            for (size_t i = 0; i < capture.pixels.size(); ++i) {
+            capture.colours.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            for (size_t i = 0; i < capture.colours.size(); ++i) {
                 const DWORD bgr = source[i];  // 0x00RRGGBB in a 32-bit DIB
-                capture.pixels[i] = RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
+                capture.colours[i] = RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
             }
         }
         SelectObject(memoryDc, previous);
@@ -152,59 +140,11 @@ bool CaptureClient(HWND window, Capture& capture)
         DeleteDC(memoryDc);
     }
     ReleaseDC(nullptr, screenDc);
-    capture.visible = RECT{visible.left - origin.x, visible.top - origin.y,
-                           visible.right - origin.x, visible.bottom - origin.y};
+    capture.left = visible.left - origin.x;
+    capture.top = visible.top - origin.y;
+    capture.width = width;
+    capture.height = height;
     return ok;
-}
-
-// Where the tests' model puts pen pixels for one client size.
-struct TracedPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> traced;
-
-    bool Traced(int x, int y) const
-    {
-        return traced[static_cast<size_t>(y * width + x)] != 0;
-    }
-};
-
-TracedPicture Trace(int width, int height, const curve::CurveSettings& settings)
-{
-    TracedPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.traced = model::LitPixels(settings, width, height);
-    return picture;
-}
-
-struct Differences {
-    long missing = 0;  // traced pixels not in the pen colour
-    long stray = 0;    // untraced pixels that are not black
-    POINT firstMissing{};
-    COLORREF missingColor = 0;
-    POINT firstStray{};
-    COLORREF strayColor = 0;
-};
-
-Differences Compare(const Capture& capture, const TracedPicture& picture, COLORREF pen)
-{
-    Differences differences;
-    for (int y = capture.visible.top; y < capture.visible.bottom; ++y) {
-        for (int x = capture.visible.left; x < capture.visible.right; ++x) {
-            const COLORREF actual = capture.At(x, y);
-            if (picture.Traced(x, y)) {
-                if (actual != pen && differences.missing++ == 0) {
-                    differences.firstMissing = POINT{x, y};
-                    differences.missingColor = actual;
-                }
-            } else if (actual != RGB(0, 0, 0) && differences.stray++ == 0) {
-                differences.firstStray = POINT{x, y};
-                differences.strayColor = actual;
-            }
-        }
-    }
-    return differences;
 }
 
 }  // namespace
@@ -571,19 +511,18 @@ void CheckPicture(HWND window, const curve::CurveSettings& settings, const char*
 {
     RECT client = {};
     GetClientRect(window, &client);
-    const TracedPicture picture = Trace(client.right, client.bottom, settings);
 
     // The program flushes its drawing to the screen when its message loop
     // goes idle, so the picture may lag a little behind the paint.
-    Capture capture;
-    Differences differences;
+    model::ShownPicture capture;
+    std::string difference;
     bool captured = false;
     const DWORD start = GetTickCount();
     do {
         captured = CaptureClient(window, capture);
         if (captured) {
-            differences = Compare(capture, picture, settings.penColor);
-            if (differences.missing == 0 && differences.stray == 0) {
+            difference = model::PictureDifference(settings, client.right, client.bottom, capture);
+            if (difference.empty()) {
                 Check(true, "%s", when);
                 return;
             }
@@ -596,15 +535,7 @@ void CheckPicture(HWND window, const curve::CurveSettings& settings, const char*
 
     Check(captured, "%s: cannot read the client area's pixels back", when);
     if (captured) {
-        Check(false,
-              "%s: client %ldx%ld, visible (%ld,%ld)-(%ld,%ld): %ld traced pixels not in "
-              "pen colour %06lx (first at %ld,%ld: %06lx), %ld other pixels not black "
-              "(first at %ld,%ld: %06lx)",
-              when, client.right, client.bottom, capture.visible.left, capture.visible.top,
-              capture.visible.right, capture.visible.bottom, differences.missing,
-              static_cast<unsigned long>(settings.penColor), differences.firstMissing.x, differences.firstMissing.y,
-              differences.missingColor, differences.stray, differences.firstStray.x,
-              differences.firstStray.y, differences.strayColor);
+        Check(false, "%s: %s", when, difference.c_str());
     }
 }
 

@@ -26,8 +26,6 @@ using curve::CurveSettings;
 using x11test::ExpectedTitle;
 using x11test::ExpectShows;
 using x11test::ExpectShowsAfter;
-using x11test::kCaptionHeight;
-using x11test::kFrameWidth;
 using x11test::kInitialTitle;
 using x11test::kWindowLeft;
 using x11test::kWindowTop;
@@ -78,12 +76,12 @@ TEST(StartUp, PlacesTheWindowAndDrawsTheCurve)
 {
     const StartCase cases[] = {
         {"screen without a window manager", {640, 480, {}, -1},
-         480 - kCaptionHeight - 2 * kFrameWidth},
+         480 - model::kClassicCaption - 2 * model::kClassicBorder},
         {"work area of a window manager", {800, 600, {0, 0, 800, 500}, -1},
-         500 - kCaptionHeight - 2 * kFrameWidth},
+         500 - model::kClassicCaption - 2 * model::kClassicBorder},
         {"work area of the current desktop",
          {1024, 768, {0, 0, 1024, 768, 0, 30, 1024, 700}, 1},
-         700 - kCaptionHeight - 2 * kFrameWidth},
+         700 - model::kClassicCaption - 2 * model::kClassicBorder},
     };
     for (const StartCase& start : cases) {
         SCOPED_TRACE(start.label);

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -160,29 +159,15 @@ std::string CompareWithCurve(const Picture& picture, const curve::CurveSettings&
     if (picture.pixels.empty()) {
         return "no picture of the window";
     }
-    const auto width = static_cast<std::size_t>(picture.width);
-    const std::vector<std::uint8_t> lit = model::LitPixels(settings, picture.width, picture.height);
-    std::vector<std::uint32_t> expected(picture.pixels.size(), 0);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        expected[i] = lit[i] != 0 ? RgbOf(settings.penColor) : 0;
+    // The whole client area, its 0xRRGGBB pixels as the program's 0x00BBGGRR.
+    model::ShownPicture shown;
+    shown.width = picture.width;
+    shown.height = picture.height;
+    shown.colours.reserve(picture.pixels.size());
+    for (const std::uint32_t rgb : picture.pixels) {
+        shown.colours.push_back(RgbOf(rgb));  // the same swap both ways
     }
-    std::ostringstream report;
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (picture.pixels[i] != expected[i]) {
-            if (++wrong <= 5) {
-                report << std::hex << " (" << std::dec << i % width << "," << i / width
-                       << "): 0x" << std::hex << picture.pixels[i] << " not 0x" << expected[i];
-            }
-        }
-    }
-    if (wrong == 0) {
-        return "";
-    }
-    std::ostringstream summary;
-    summary << wrong << " wrong pixels in " << picture.width << "x" << picture.height << ":"
-            << report.str();
-    return summary.str();
+    return model::PictureDifference(settings, picture.width, picture.height, shown);
 }
 
 testing::AssertionResult ShowsCurve(const Running& run, const curve::CurveSettings& settings)

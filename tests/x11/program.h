@@ -13,15 +13,15 @@
 
 #include "curve/settings.h"
 #include "desktop.h"
+#include "model.h"
 #include "session.h"
 
 namespace x11test {
 
-constexpr int kCaptionHeight = 19;  // the backend's SM_CYCAPTION
-constexpr int kFrameWidth = 4;      // the classic frame taken off each side
 constexpr int kWindowLeft = 80;
 constexpr int kWindowTop = 0;
-constexpr const char* kInitialTitle = "Wy\xc5\x99" "eno  -   11 / 7   50%";
+// The title at start on any client large enough to draw.
+inline const std::string kInitialTitle = model::TitleUtf8(model::Initial(), 600, 600);
 
 // The program these tests run: the plain or the sanitized build.
 const char* ProgramPath();

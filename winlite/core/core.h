@@ -75,6 +75,10 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
+// The handle a display's start-up gives WinMain for the running program. The
+// core keeps no modules and finds resources by name alone, so it only has to
+// be the same handle every time and not null.
+HINSTANCE ProgramInstance();
 
 // ---- Metrics (metrics.cpp), made from the display's ScreenFacts ---------------
 int GetSystemMetrics(int index);

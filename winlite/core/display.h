@@ -89,6 +89,10 @@ struct FrameSize {
     int bottom;
 };
 
+// A classic frame (4-pixel borders, a 19-pixel caption): what a display
+// reports where nothing tells it the frame its windows really get.
+constexpr FrameSize kClassicFrame{4, 23, 4, 4};
+
 // What a display knows of its screen; the core makes every system metric
 // from it. A width or height of 0 means the display knows no screen size,
 // and its windows are not limited to one.

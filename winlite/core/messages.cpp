@@ -35,9 +35,7 @@ void Reset()
     Display* display = gState.display;
     gState = State{};
     gState.display = display;
-    gPaint.window = nullptr;
-    gPaint.clip.Clear();
-    gPaint.count = 0;
+    AbandonPaint();
 }
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time)

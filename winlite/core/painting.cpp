@@ -74,12 +74,17 @@ void FlushPoints()
     paint.count = 0;
 }
 
+void AbandonPaint()
+{
+    gPaint.window = nullptr;
+    gPaint.clip.Clear();
+    gPaint.count = 0;
+}
+
 void AbandonPaint(const Window& window)
 {
     if (gPaint.window == &window) {
-        gPaint.window = nullptr;
-        gPaint.clip.Clear();
-        gPaint.count = 0;
+        AbandonPaint();
     }
 }
 

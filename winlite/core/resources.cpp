@@ -180,6 +180,12 @@ const BuiltInResource* FindResource(ResourceType type, const char* name)
     return nullptr;
 }
 
+HINSTANCE ProgramInstance()
+{
+    static const int program = 0;
+    return static_cast<HINSTANCE>(const_cast<void*>(static_cast<const void*>(&program)));
+}
+
 HICON LoadIconA(HINSTANCE /*instance*/, LPCSTR name)
 {
     // A number names no resource here: the program's resources have names,

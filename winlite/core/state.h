@@ -95,7 +95,9 @@ BOOL Destroy(Window& window, bool displayWindowGone);
 ScreenFacts DisplayScreen();
 int MetricOf(const ScreenFacts& screen, int index);
 
-// Forgets the window being painted without drawing what it collected.
+// Forgets the paint in progress without drawing what it collected: any
+// paint, or only the window's.
+void AbandonPaint();
 void AbandonPaint(const Window& window);
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/core.h"
 #include "wayland/backend.h"
 #include "x11/backend.h"
 
@@ -23,14 +24,11 @@ struct Backend {
     const char* variable;     // the environment variable that names the display
     bool (*open)(int argc, char** argv);
     void (*close)();
-    HINSTANCE (*instance)();
 };
 
-constexpr Backend kX11{"x11", "the X display", "DISPLAY", winlite::x11::Open, winlite::x11::Close,
-                       winlite::x11::Instance};
+constexpr Backend kX11{"x11", "the X display", "DISPLAY", winlite::x11::Open, winlite::x11::Close};
 constexpr Backend kWayland{"wayland", "the Wayland display", "WAYLAND_DISPLAY",
-                           winlite::wayland::Open, winlite::wayland::Close,
-                           winlite::wayland::Instance};
+                           winlite::wayland::Open, winlite::wayland::Close};
 
 bool IsSet(const char* variable)
 {
@@ -85,7 +83,8 @@ int main(int argc, char** argv)
         return kExitNoDisplay;
     }
     std::string commandLine = CommandLineOf(argc, argv);
-    const int result = WinMain(backend->instance(), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    const int result =
+        WinMain(winlite::core::ProgramInstance(), nullptr, commandLine.data(), SW_SHOWDEFAULT);
     backend->close();
     return result;
 }

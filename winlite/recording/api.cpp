@@ -1,7 +1,8 @@
 // The recording backend's Windows-API entry points: each logs the call with
 // its arguments, then hands it to the core, as the real program's entry
-// points (core/api.cpp) do without the log. Logging lives only here, so the
-// core and the running program carry nothing for the tests.
+// points (core/api.cpp) do without the log. Logging lives only here; the core
+// carries one hook for it, WatchDestroyWindow, so that the destruction its
+// default procedure makes is logged too.
 #include <windows.h>
 
 #include "core/core.h"

@@ -14,8 +14,8 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 constexpr int kFullScreenClientHeight = 700;
-constexpr int kCaptionHeight = 19;
-constexpr int kFrameWidth = 4;
+constexpr core::FrameSize kFrame = core::kClassicFrame;
+constexpr int kCaptionHeight = kFrame.top - kFrame.bottom;
 constexpr int kDefaultClientSide = 600;
 constexpr std::size_t kNotLogged = static_cast<std::size_t>(-1);
 
@@ -47,13 +47,13 @@ public:
     void EndPaint(core::DisplayWindow /*window*/) override {}
 
     // A screen whose work area leaves a full-screen client of 700 pixels
-    // under a classic caption of 19.
+    // under a classic caption.
     core::ScreenFacts Screen() override
     {
         return core::ScreenFacts{
             kScreenWidth, kScreenHeight,
             RECT{0, 0, kScreenWidth, kFullScreenClientHeight + kCaptionHeight},
-            core::FrameSize{kFrameWidth, kFrameWidth + kCaptionHeight, kFrameWidth, kFrameWidth}};
+            kFrame};
     }
 
     bool Poll() override { return false; }

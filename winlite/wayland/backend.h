@@ -12,7 +12,4 @@ bool Open(int argc, char** argv);
 // Destroys every window still open and disconnects.
 void Close();
 
-// The handle WinMain receives for the running program.
-HINSTANCE Instance();
-
 }  // namespace winlite::wayland

@@ -279,10 +279,5 @@ void Close()
     connection = Connection{};
 }
 
-HINSTANCE Instance()
-{
-    static const int program = 0;
-    return static_cast<HINSTANCE>(const_cast<void*>(static_cast<const void*>(&program)));
-}
 
 }  // namespace winlite::wayland

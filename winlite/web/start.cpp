@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/core.h"
 #include "core/display.h"
 #include "web/display.h"
 
@@ -10,10 +11,8 @@ int main()
 {
     static winlite::web::WebDisplay display;
     winlite::core::UseDisplay(&display);
-    static const int program = 0;
-    const auto instance = reinterpret_cast<HINSTANCE>(const_cast<int*>(&program));
     char commandLine[] = "";
     // exit() carries WinMain's result: once the program has slept waiting for
     // an event, main's own return value no longer reaches the page.
-    std::exit(WinMain(instance, nullptr, commandLine, SW_SHOWDEFAULT));
+    std::exit(WinMain(winlite::core::ProgramInstance(), nullptr, commandLine, SW_SHOWDEFAULT));
 }

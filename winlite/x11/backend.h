@@ -12,7 +12,4 @@ bool Open(int argc, char** argv);
 // Closes the display, which also destroys any window still open.
 void Close();
 
-// The handle WinMain receives for the running program.
-HINSTANCE Instance();
-
 }  // namespace winlite::x11

@@ -132,10 +132,4 @@ void Close()
     connection.display = nullptr;
 }
 
-HINSTANCE Instance()
-{
-    static const int program = 0;
-    return static_cast<HINSTANCE>(const_cast<void*>(static_cast<const void*>(&program)));
-}
-
 }  // namespace winlite::x11

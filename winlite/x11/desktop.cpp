@@ -168,7 +168,7 @@ core::FrameSize AskWindowManagerFrame(::Display* display, int screen,
     const ::Window root = RootWindow(display, screen);
     const Atom request = ExistingAtom(display, "_NET_REQUEST_FRAME_EXTENTS");
     if (request == None || !ManagerAnswersFrameRequests(display, root, request)) {
-        return kClassicFrame;
+        return core::kClassicFrame;
     }
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
 
@@ -186,9 +186,9 @@ core::FrameSize AskWindowManagerFrame(::Display* display, int screen,
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
     XFlush(display);
 
-    core::FrameSize frame = kClassicFrame;
+    core::FrameSize frame = core::kClassicFrame;
     if (!AwaitExtents(display, probe, extents, patience, &frame)) {
-        frame = kClassicFrame;
+        frame = core::kClassicFrame;
     }
     XDestroyWindow(display, probe);
     return frame;

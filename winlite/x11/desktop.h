@@ -12,10 +12,6 @@
 
 namespace winlite::x11 {
 
-// A classic frame (4-pixel borders, a 19-pixel caption): what the sizes mean
-// where no window manager tells its own.
-constexpr core::FrameSize kClassicFrame{4, 23, 4, 4};
-
 // How long a window manager may take to answer a frame request. They answer
 // in a millisecond or two; one that claims to and stays silent costs this
 // once, at the first window.
@@ -23,7 +19,7 @@ constexpr std::chrono::milliseconds kFrameRequestPatience{250};
 
 // The frame the running window manager will put around a new top-level
 // window: asked with _NET_REQUEST_FRAME_EXTENTS on an unmapped probe window
-// and read from the _NET_FRAME_EXTENTS it sets. kClassicFrame when no window
+// and read from the _NET_FRAME_EXTENTS it sets. core::kClassicFrame when no window
 // manager runs, when it does not support the request, or when it does not
 // answer within the patience. Events of other windows stay queued.
 core::FrameSize AskWindowManagerFrame(::Display* display, int screen,

@@ -16,6 +16,10 @@ import {
 
 const shared = sharedBrowser();
 
+// The program's files as the page asks for them, with its build's name.
+const kProgramFile = /\/wyreno\.wasm(\?|$)/;
+const kProgramScript = /\/wyreno\.js(\?|$)/;
+
 // The screen's pixels under the canvas, from a screenshot at device scale,
 // against the engine's picture for the canvas's size in device pixels, as
 // far as the screen shows it (a canvas of a fractional CSS size may reach
@@ -92,7 +96,7 @@ describe('keys while the program loads', () => {
     await withWatched({ viewport: { width: 240, height: 200 } }, async (page) => {
       let release;
       const released = new Promise((resolve) => { release = resolve; });
-      await page.route('**/wyreno.wasm', async (route) => { await released; await route.continue(); });
+      await page.route(kProgramFile, async (route) => { await released; await route.continue(); });
       await page.goto(shared.site.url);
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('Digit4');
@@ -118,9 +122,15 @@ function siteCopy(change) {
   return folder;
 }
 
-// Runs body(page, problems) in a new page; checks the page's problems only if asked.
+// Runs body(page, problems) in a new page; checks the page's problems only
+// if asked. Promise rejections that nothing handled count as problems.
 async function withWatched(options, body, check = false) {
   const watched = await watchedPage(shared.browser, options);
+  await watched.page.addInitScript(() => {
+    window.addEventListener('unhandledrejection', (event) => {
+      console.error(`unhandled rejection: ${event.reason}`);
+    });
+  });
   try {
     await body(watched.page, watched.problems);
   } finally {
@@ -139,7 +149,9 @@ async function shownNotice(page) {
 
 const kMissing = /^Wyřeno could not be loaded: its program file is missing from this site\. Reloading will not help/;
 const kDamaged = /^Wyřeno could not be loaded: its program file is damaged\. Reloading will not help/;
-const kNetwork = /^Wyřeno could not be loaded: the connection to the site failed\./;
+const kNetwork = /^Wyřeno could not be loaded: the connection to the site failed\. Please check the connection/;
+const siteFault = (status) => new RegExp(`^Wyřeno could not be loaded: the site answered with an error \\(${status}\\) ` +
+  'instead of its program file\\. The fault lies with the site, not with the connection');
 
 describe('a program that cannot load', () => {
   const wasm = (folder) => path.join(folder, 'wyreno.wasm');
@@ -168,26 +180,47 @@ describe('a program that cannot load', () => {
     });
   }
 
-  test('a failed connection: a plain sentence and "Start again", which then starts it', async () => {
-    await withWatched({}, async (page) => {
-      await page.route('**/wyreno.wasm', (route) => route.abort('connectionreset'), { times: 1 });
-      await page.goto(shared.site.url);
-      const notice = await shownNotice(page);
-      assert.match(notice.text, kNetwork);
-      assert.equal(notice.startAgain, true);
-      await page.click('#start-again');
-      await page.waitForFunction(() => document.title.endsWith('%'));
-      await expectShows(page, [], 'started again');
+  // [what, the request, how it fails, the sentence]. The module's request
+  // reset before the program's script has arrived leaves its failure waiting
+  // for the script: it must not surface as an unhandled rejection.
+  const answers = [
+    ['the connection broken while wyreno.js loads', kProgramScript, (route) => route.abort('connectionreset'), kNetwork],
+    ['the module\'s request reset early', kProgramFile, (route) => route.abort('connectionreset'), kNetwork],
+    ['the module refused (403)', kProgramFile, (route) => route.fulfill({ status: 403, body: 'Forbidden' }), siteFault(403)],
+    ['the module failing on the site (500)', kProgramFile, (route) => route.fulfill({ status: 500, body: 'Oops' }), siteFault(500)],
+    ['wyreno.js failing on the site (503)', kProgramScript, (route) => route.fulfill({ status: 503, body: '' }), siteFault(503)],
+  ];
+  for (const [name, request, fail, sentence] of answers) {
+    test(`${name}: says so, offers "Start again", which then starts it`, async () => {
+      await withWatched({}, async (page, problems) => {
+        let failing = true;
+        await page.route(request, (route) => (failing ? fail(route) : route.continue()));
+        // The script waits until the module's request has failed.
+        await page.route(kProgramScript, async (route) => {
+          await new Promise((resolve) => { setTimeout(resolve, 300); });
+          await route.fallback();
+        });
+        await page.goto(shared.site.url);
+        const notice = await shownNotice(page);
+        assert.match(notice.text, sentence);
+        assert.equal(notice.startAgain, true);
+        failing = false;
+        await page.click('#start-again');
+        await page.waitForFunction(() => document.title.endsWith('%'));
+        await expectShows(page, [], 'started again');
+        assert.deepEqual(problems.filter((problem) => /unhandled|Uncaught|page error/.test(problem)), []);
+      });
     });
-  });
+  }
 });
 
 describe('a program that stops', () => {
-  test('a trap while running: a plain sentence and "Start again"', async () => {
+  test('a trap while running: a plain sentence and "Start again", which runs a new instance', async () => {
     await withWatched({ viewport: { width: 200, height: 160 } }, async (page, problems) => {
       await page.goto(shared.site.url);
       await page.waitForFunction(() => document.title.endsWith('%'));
       await page.evaluate(() => {
+        window.putImageData = CanvasRenderingContext2D.prototype.putImageData;
         CanvasRenderingContext2D.prototype.putImageData = () => {
           throw new WebAssembly.RuntimeError('unreachable');
         };
@@ -196,28 +229,79 @@ describe('a program that stops', () => {
       assert.deepEqual(await shownNotice(page),
         { text: 'Wyřeno stopped because of an internal error.', startAgain: true });
       assert.match(problems.join('\n'), /unreachable/);
+
+      await page.evaluate(() => {
+        CanvasRenderingContext2D.prototype.putImageData = window.putImageData;
+      });
+      await page.click('#start-again');
+      await page.waitForFunction(() => document.title.endsWith('%'));
+      await page.keyboard.press('ArrowUp');
+      await expectShows(page, ['wheel+'], 'a key after starting again');
     });
+  });
+
+  // No failing start of the window can be brought about from outside, so a
+  // stand-in for the program's script ends at once with each code.
+  test('an end with a failure code says the window could not open; the code goes to the console', async () => {
+    for (const code of [1, 2]) {
+      await withWatched({}, async (page) => {
+        const messages = [];
+        page.on('console', (message) => messages.push(message.text()));
+        await page.route(kProgramScript, (route) => route.fulfill({
+          contentType: 'text/javascript',
+          body: `window.createWyreno = (program) => { program.onExit(${code}); return Promise.resolve(program); };`,
+        }));
+        await page.goto(shared.site.url);
+        assert.deepEqual(await shownNotice(page),
+          { text: 'Wyřeno stopped because it could not open its window.', startAgain: true });
+        assert.ok(messages.some((text) => text.includes(`exit code ${code}`)), messages.join('\n'));
+      }, true);
+    }
   });
 });
 
 describe('the page opened from disk', () => {
   test('runs the program from its files', async () => {
     await withWatched({ viewport: { width: 240, height: 200 } }, async (page) => {
+      // No service worker is asked for: browsers keep none for files on disk.
+      await page.addInitScript(() => {
+        window.workersAskedFor = 0;
+        const container = window.ServiceWorkerContainer?.prototype;
+        if (container) {
+          const register = container.register;
+          container.register = function (...args) {
+            window.workersAskedFor += 1;
+            return register.apply(this, args);
+          };
+        }
+      });
       await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
       await page.waitForFunction(() => document.title.endsWith('%'));
       await page.keyboard.press('ArrowUp');
       await expectShows(page, ['wheel+'], 'from disk');
+      assert.equal(await page.evaluate(() => window.workersAskedFor), 0);
     }, true);
   });
 
-  test('without the program script, says how to serve the folder', async () => {
-    const folder = siteCopy((copy) => unlinkSync(path.join(copy, 'wyreno-wasm.js')));
-    await withWatched({}, async (page) => {
-      await page.goto(pathToFileURL(path.join(folder, 'index.html')).href);
-      const notice = await shownNotice(page);
-      assert.match(notice.text, /cannot start from a file on disk.*scripts\/serve-web.*python3 -m http\.server/);
-      assert.equal(notice.startAgain, false);
+  const cases = [
+    ['wyreno-wasm.js missing', (copy) => unlinkSync(path.join(copy, 'wyreno-wasm.js')),
+      /^Wyřeno could not be loaded: the file wyreno-wasm\.js is missing from the folder of this page\./],
+    ['wyreno-wasm.js damaged', (copy) => truncateSync(path.join(copy, 'wyreno-wasm.js'), 30_000),
+      /^Wyřeno could not be loaded: the file wyreno-wasm\.js in the folder of this page is damaged\./],
+    ['wyreno-wasm.js another script', (copy) => writeFileSync(path.join(copy, 'wyreno-wasm.js'), 'window.other = 1;\n'),
+      /^Wyřeno could not be loaded: the file wyreno-wasm\.js in the folder of this page is damaged\./],
+    ['wyreno.js missing', (copy) => unlinkSync(path.join(copy, 'wyreno.js')),
+      /^Wyřeno could not be loaded: the file wyreno\.js is missing from the folder of this page\./],
+  ];
+  for (const [name, change, sentence] of cases) {
+    test(`${name}: names the file`, async () => {
+      const folder = siteCopy(change);
+      await withWatched({}, async (page) => {
+        await page.goto(pathToFileURL(path.join(folder, 'index.html')).href);
+        const notice = await shownNotice(page);
+        assert.match(notice.text, sentence);
+        assert.equal(notice.startAgain, false);
+      });
     });
-  });
+  }
 });
-

@@ -34,7 +34,12 @@ async function keepBuild() {
     })]);
   }
   const cache = await caches.open(kCache);
-  await Promise.all(files.map(([name, response]) => cache.put(name, response)));
+  try {
+    await Promise.all(files.map(([name, response]) => cache.put(name, response)));
+  } catch (error) {
+    await caches.delete(kCache);  // no half-kept build
+    throw error;
+  }
 }
 
 self.addEventListener('install', (event) => {

@@ -1,7 +1,7 @@
-// The site as an installable app, in Chromium: its manifest and icons drawn
-// from the program's icon, the page running offline after the first visit,
-// and a new build taken whole at the first or second load after it is
-// published, never mixed with the one before.
+// The site as an installable app: in Chromium its manifest and icons drawn
+// from the program's icon; in Chromium and Firefox the page running offline
+// after the first visit, and a new build taken whole at the first or second
+// load after it is published, never mixed with the one before.
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
@@ -10,7 +10,7 @@ import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 import {
-  chromiumOptions, expectShows, serveSite, sharedBrowser, siteDir, sourceDir, watchedPage, withProgram,
+  browserName, chromiumOptions, expectShows, serveSite, sharedBrowser, siteDir, sourceDir, watchedPage, withProgram,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -19,7 +19,7 @@ const shared = sharedBrowser();
 const copies = [];
 after(() => copies.forEach((folder) => rmSync(folder, { recursive: true, force: true })));
 
-describe('installable', () => {
+describe('installable', { skip: browserName !== 'chromium' && 'Chromium\'s own checks' }, () => {
   // Contexts of their own are incognito, where Chromium installs nothing:
   // this test has a profile of its own.
   test('Chromium finds the site installable, with a manifest that names and describes it', async () => {
@@ -203,7 +203,7 @@ describe('offline', () => {
       await page.keyboard.press('ArrowRight');
       await expectShows(page, ['ring+'], 'offline');
       await page.keyboard.press('Escape');
-      await page.click('#start-again');
+      await page.evaluate(() => document.getElementById('start-again').click());
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again offline');
     } finally {

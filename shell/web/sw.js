@@ -15,23 +15,30 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
 }
 
-// Fetches each file past the browser's cache and keeps it only if it is the
-// one this build names: a site caught half-way through an upload fails the
-// install, and the browser tries again at a later visit.
-async function keepBuild() {
-  const files = [];
-  for (const [name, digest] of kFiles) {
-    const response = await fetch(name, { cache: 'no-cache' });
+// A file's bytes, if they are the ones this build names: from the browser's
+// cache where it holds them (the page has just downloaded them, asking as
+// here), else asked of the site again.
+async function fileOfBuild(name, digest) {
+  const url = name === 'index.html' ? './' : `${name}?build=${kBuild}`;
+  for (const cache of ['default', 'no-cache']) {
+    const response = await fetch(url, { cache });
     if (!response.ok) {
       throw new Error(`${name}: HTTP ${response.status}`);
     }
     const body = await response.arrayBuffer();
-    if (hex(await crypto.subtle.digest('SHA-256', body)) !== digest) {
-      throw new Error(`${name} is not the file of build ${kBuild}`);
+    if (hex(await crypto.subtle.digest('SHA-256', body)) === digest) {
+      return new Response(body, { headers: { 'Content-Type': response.headers.get('Content-Type') || '' } });
     }
-    files.push([name, new Response(body, {
-      headers: { 'Content-Type': response.headers.get('Content-Type') || '' },
-    })]);
+  }
+  throw new Error(`${name} is not the file of build ${kBuild}`);
+}
+
+// Keeps every file of this build, or none: a site caught half-way through
+// an upload fails the install, and the browser tries again at a later visit.
+async function keepBuild() {
+  const files = [];
+  for (const [name, digest] of kFiles) {
+    files.push([name, await fileOfBuild(name, digest)]);
   }
   const cache = await caches.open(kCache);
   try {

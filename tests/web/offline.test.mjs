@@ -186,17 +186,29 @@ async function load(page, url) {
   await page.waitForFunction(() => document.title.endsWith('%'));
 }
 
+// Publishes build A of a site copy, serves it, and visits it until its
+// service worker is active; then runs body(page, site, server, first) and
+// fails on any problem the page reported.
+async function afterFirstVisit(body) {
+  const site = publishedSite();
+  const first = site.build('A');
+  first.publish();
+  const server = await serveSite(site.folder);
+  const watched = await watchedPage(shared.browser, { viewport: { width: 240, height: 200 } });
+  try {
+    await load(watched.page, server.url);
+    await waitForWorker(watched.page, first.name);
+    await body(watched.page, site, server, first);
+  } finally {
+    await watched.close();
+    await server.stop();
+  }
+  watched.check();
+}
+
 describe('offline', () => {
   test('after the first visit the page runs without a network, and starts again without one', async () => {
-    const site = publishedSite();
-    const first = site.build('A');
-    first.publish();
-    const server = await serveSite(site.folder);
-    const watched = await watchedPage(shared.browser, { viewport: { width: 240, height: 200 } });
-    try {
-      const { page } = watched;
-      await load(page, server.url);
-      await waitForWorker(page, first.name);
+    await afterFirstVisit(async (page, site, server, first) => {
       await server.stop();
       await load(page, server.url);
       assert.deepEqual(await runningBuild(page), { page: first.name, asked: [first.name], letter: 'A' });
@@ -206,24 +218,12 @@ describe('offline', () => {
       await page.evaluate(() => document.getElementById('start-again').click());
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again offline');
-    } finally {
-      await watched.close();
-      await server.stop();
-    }
-    watched.check();
+    });
   });
 
   test('a new build comes whole at the first or second load after it is published, never mixed', async () => {
-    const site = publishedSite();
-    const first = site.build('A');
-    first.publish();
-    const server = await serveSite(site.folder);
-    const watched = await watchedPage(shared.browser, { viewport: { width: 240, height: 200 } });
-    try {
-      const { page } = watched;
+    await afterFirstVisit(async (page, site, server, first) => {
       const a = { page: first.name, asked: [first.name], letter: 'A' };
-      await load(page, server.url);
-      await waitForWorker(page, first.name);
 
       // Half published: the new page and worker, the old program script.
       // The worker finds a file that is not its build's and is not taken.
@@ -252,10 +252,6 @@ describe('offline', () => {
       await load(page, server.url);
       assert.deepEqual(await runningBuild(page), b, 'the second load after publishing');
       await expectShows(page, [], 'the new build');
-    } finally {
-      await watched.close();
-      await server.stop();
-    }
-    watched.check();
+    });
   });
 });

@@ -2,7 +2,9 @@
 // screen pixel for pixel at every device pixel ratio and after the ratio
 // changes, a page without pinch or double-tap zoom, keys pressed while the
 // program loads, the page opened from disk, and plain sentences when the
-// program cannot load or stops.
+// program cannot load or stops. In Firefox, what needs neither Chromium's
+// screenshots nor its own handling of requests: a broken site, a crash and
+// the page from disk.
 import { cpSync, mkdtempSync, rmSync, truncateSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -10,11 +12,12 @@ import { pathToFileURL } from 'node:url';
 import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasState, decodePng, expected, expectShows, pictureDifference, serveSite, sharedBrowser,
+  browserName, canvasState, decodePng, expected, expectShows, pictureDifference, serveSite, sharedBrowser,
   siteDir, waitForCanvasSize, watchedPage, withProgram,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
+const chromiumOnly = (what) => ({ skip: browserName !== 'chromium' && `needs Chromium's ${what}` });
 
 // The program's files as the page asks for them, with its build's name.
 const kProgramFile = /\/wyreno\.wasm(\?|$)/;
@@ -38,7 +41,7 @@ async function screenDifference(page, operations) {
   return pictureDifference(onScreen, wanted, shownWidth);
 }
 
-describe('a sharp picture', () => {
+describe('a sharp picture', chromiumOnly('screenshots and zoom'), () => {
   // [CSS width, height, device pixel ratio]
   const screens = [[320, 240, 1], [320, 240, 1.25], [321, 243, 1.25], [322, 241, 1.5], [300, 200, 2], [130, 110, 3]];
 
@@ -70,7 +73,7 @@ describe('a sharp picture', () => {
   });
 });
 
-describe('a touch screen', () => {
+describe('a touch screen', chromiumOnly('touch events'), () => {
   test('double taps and pinches do not zoom or move the page', async () => {
     const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
     await withProgram(shared, phone, async (page) => {
@@ -91,7 +94,7 @@ describe('a touch screen', () => {
   });
 });
 
-describe('keys while the program loads', () => {
+describe('keys while the program loads', chromiumOnly('handling of requests'), () => {
   test('are kept and reach the program in order once it runs', async () => {
     await withWatched({ viewport: { width: 240, height: 200 } }, async (page) => {
       let release;
@@ -191,7 +194,7 @@ describe('a program that cannot load', () => {
     ['wyreno.js failing on the site (503)', kProgramScript, (route) => route.fulfill({ status: 503, body: '' }), siteFault(503)],
   ];
   for (const [name, request, fail, sentence] of answers) {
-    test(`${name}: says so, offers "Start again", which then starts it`, async () => {
+    test(`${name}: says so, offers "Start again", which then starts it`, chromiumOnly('handling of requests'), async () => {
       await withWatched({}, async (page, problems) => {
         let failing = true;
         await page.route(request, (route) => (failing ? fail(route) : route.continue()));
@@ -232,8 +235,8 @@ describe('a program that stops', () => {
 
       await page.evaluate(() => {
         CanvasRenderingContext2D.prototype.putImageData = window.putImageData;
+        document.getElementById('start-again').click();
       });
-      await page.click('#start-again');
       await page.waitForFunction(() => document.title.endsWith('%'));
       await page.keyboard.press('ArrowUp');
       await expectShows(page, ['wheel+'], 'a key after starting again');
@@ -242,22 +245,23 @@ describe('a program that stops', () => {
 
   // No failing start of the window can be brought about from outside, so a
   // stand-in for the program's script ends at once with each code.
-  test('an end with a failure code says the window could not open; the code goes to the console', async () => {
-    for (const code of [1, 2]) {
-      await withWatched({}, async (page) => {
-        const messages = [];
-        page.on('console', (message) => messages.push(message.text()));
-        await page.route(kProgramScript, (route) => route.fulfill({
-          contentType: 'text/javascript',
-          body: `window.createWyreno = (program) => { program.onExit(${code}); return Promise.resolve(program); };`,
-        }));
-        await page.goto(shared.site.url);
-        assert.deepEqual(await shownNotice(page),
-          { text: 'Wyřeno stopped because it could not open its window.', startAgain: true });
-        assert.ok(messages.some((text) => text.includes(`exit code ${code}`)), messages.join('\n'));
-      }, true);
-    }
-  });
+  test('an end with a failure code says the window could not open; the code goes to the console',
+    chromiumOnly('handling of requests'), async () => {
+      for (const code of [1, 2]) {
+        await withWatched({}, async (page) => {
+          const messages = [];
+          page.on('console', (message) => messages.push(message.text()));
+          await page.route(kProgramScript, (route) => route.fulfill({
+            contentType: 'text/javascript',
+            body: `window.createWyreno = (program) => { program.onExit(${code}); return Promise.resolve(program); };`,
+          }));
+          await page.goto(shared.site.url);
+          assert.deepEqual(await shownNotice(page),
+            { text: 'Wyřeno stopped because it could not open its window.', startAgain: true });
+          assert.ok(messages.some((text) => text.includes(`exit code ${code}`)), messages.join('\n'));
+        }, true);
+      }
+    });
 });
 
 describe('the page opened from disk', () => {

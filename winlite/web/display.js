@@ -12,13 +12,14 @@ mergeInto(LibraryManager.library, {
   $WinliteWeb: {
     kEventKey: 1,
     kEventResized: 2,
+    kEventFocusLost: 3,
     kEventWords: 5,  // kind and four values: see imports.h
 
     // Key flags, as imports.h reads them.
     kKeyExtended: 0x100,  // with the scan code
     kKeyPressed: 1,
-    kKeyRepeat: 2,
     kKeyAlt: 4,
+    kKeyControl: 8,
 
     VK_NUMPAD0: 0x60,
 
@@ -32,7 +33,6 @@ mergeInto(LibraryManager.library, {
     observer: null,  // the ResizeObserver on the canvas, while listening
     clientSize: null,  // [width, height] in device pixels, as last observed
     densityQuery: null,  // matches the present device pixel ratio
-    delivered: {},  // codes whose keydown the program got, until their keyup
 
     // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code.
     scanOrder: [
@@ -158,15 +158,10 @@ mergeInto(LibraryManager.library, {
         return;
       }
       // With Control or Meta a key is the browser's shortcut (find, save,
-      // copy...) and not the program's; a key that was already down when
-      // the modifier came still has its release delivered.
-      if (event.ctrlKey || event.metaKey) {
-        if (down || !WinliteWeb.delivered[event.code]) return;
-      }
-      if (down) {
-        WinliteWeb.delivered[event.code] = true;
-      } else {
-        delete WinliteWeb.delivered[event.code];
+      // copy...) and not the program's. Every release is delivered: the
+      // program's key state forgets a key only when it comes up.
+      if (down && (event.ctrlKey || event.metaKey)) {
+        return;
       }
       // A focused button keeps Space and Enter to press it.
       var onButton = typeof HTMLButtonElement === 'function' &&
@@ -175,11 +170,17 @@ mergeInto(LibraryManager.library, {
           WinliteWeb.scrollingKeys.indexOf(event.code) >= 0 && event.preventDefault) {
         event.preventDefault();
       }
+      // A held key's repeats are presses again; the program tells them apart.
       var flags = (down ? WinliteWeb.kKeyPressed : 0) |
-                  (down && event.repeat ? WinliteWeb.kKeyRepeat : 0) |
-                  (event.altKey ? WinliteWeb.kKeyAlt : 0);
+                  (event.altKey ? WinliteWeb.kKeyAlt : 0) |
+                  (event.ctrlKey ? WinliteWeb.kKeyControl : 0);
       WinliteWeb.push([WinliteWeb.kEventKey, key, WinliteWeb.scanCode(event), flags,
                        Math.floor(event.timeStamp) >>> 0]);
+    },
+
+    // The page lost the keyboard: its keys' releases go elsewhere.
+    onBlur: function () {
+      WinliteWeb.push([WinliteWeb.kEventFocusLost, 0, 0, 0, 0]);
     },
 
     // The canvas's laid-out size in device pixels, worked out from its CSS
@@ -238,7 +239,7 @@ mergeInto(LibraryManager.library, {
       var change = on ? window.addEventListener : window.removeEventListener;
       change.call(window, 'keydown', WinliteWeb.onKey);
       change.call(window, 'keyup', WinliteWeb.onKey);
-      WinliteWeb.delivered = {};
+      change.call(window, 'blur', WinliteWeb.onBlur);
       if (on) {
         WinliteWeb.observer = new ResizeObserver(WinliteWeb.onObserved);
         try {

@@ -119,7 +119,8 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
 
     XSetWindowAttributes attributes = {};
     unsigned long mask = CWEventMask | CWBitGravity;
-    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+    attributes.event_mask =
+        ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
     attributes.bit_gravity = ForgetGravity;  // a resize repaints everything anyway
     if (window.hasBackground) {
         // The server then clears exposed areas in the class colour at once.
@@ -145,15 +146,15 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
     return core::OpenedWindow{id, width, height, false};
 }
 
-void X11Display::Show(core::DisplayWindow window, int showCommand, bool wasShown)
+void X11Display::Show(core::DisplayWindow window, core::ShowState state, bool wasShown)
 {
     Connection& connection = TheConnection();
     const ::Window id = XWindowOf(window);
-    switch (showCommand) {
-    case SW_HIDE:
+    switch (state) {
+    case core::ShowState::Hidden:
         XUnmapWindow(connection.display, id);
         break;
-    case SW_SHOWMINIMIZED:
+    case core::ShowState::Minimized:
         if (wasShown) {
             XIconifyWindow(connection.display, id, connection.screen);
         } else {

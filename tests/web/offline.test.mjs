@@ -5,12 +5,14 @@
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
+import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 import {
-  browserName, chromiumOptions, expectShows, serveSite, sharedBrowser, siteDir, sourceDir, watchedPage, withProgram,
+  browserName, chromiumOptions, expectShows, inWatchedPage, serveSite, sharedBrowser, siteDir, sourceDir,
+  watchedPage, withProgram,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -112,6 +114,28 @@ describe('installable', { skip: browserName !== 'chromium' && 'Chromium\'s own c
       }
       assert.deepEqual(icons.icons.map((icon) => icon.sizes).sort(), ['180x180', '192x192', '512x512', '512x512']);
     });
+  });
+});
+
+// The page, the script and the module, with what else the browser fetches
+// for a first visit (favicon, manifest, service worker), the install icons
+// apart.
+describe('a first visit', () => {
+  test('downloads at most 45 KB with gzip -9', async () => {
+    const kLimit = 45_000;
+    const fetched = new Set(['sw.js']);
+    await inWatchedPage(shared.browser, async (page) => {
+      page.on('response', (response) => {
+        fetched.add(new URL(response.url()).pathname.slice(1) || 'index.html');
+      });
+      await load(page, shared.site.url);
+      await page.evaluate(() => navigator.serviceWorker?.ready);
+    });
+    const files = [...fetched].filter((name) => !name.endsWith('.png')).sort();
+    const sizes = files.map((name) => gzipSync(readFileSync(path.join(siteDir, name)), { level: 9 }).length);
+    const total = sizes.reduce((sum, size) => sum + size, 0);
+    assert.ok(total <= kLimit, `${files.map((name, i) => `${name} ${sizes[i]}`).join(', ')}: ${total} bytes`);
+    assert.ok(['index.html', 'wyreno.js', 'wyreno.wasm'].every((name) => files.includes(name)), files.join(', '));
   });
 });
 

@@ -15,7 +15,7 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launchBrowser, serveSite, siteDir, watchedPage } from '../tests/web/harness.mjs';
+import { launchBrowser, serveSite, siteDir, testPagesDir, watchedPage } from '../tests/web/harness.mjs';
 
 const kSide = 1000;
 const kRepaints = 31;
@@ -32,9 +32,15 @@ const kToHeavy = [
 async function driverFigures(browser, site) {
   const watched = await watchedPage(browser, { viewport: { width: kSide, height: kSide } });
   const { page } = watched;
-  await page.goto(`${site.url}test/run.html?program=latency`);
-  await page.waitForFunction(() => window.programOutput.exitCode !== null, null, { timeout: 120_000 });
-  const run = await page.evaluate(() => window.programOutput);
+  const pages = await serveSite(testPagesDir);
+  let run;
+  try {
+    await page.goto(`${pages.url}run.html?program=latency`);
+    await page.waitForFunction(() => window.programOutput.exitCode !== null, null, { timeout: 120_000 });
+    run = await page.evaluate(() => window.programOutput);
+  } finally {
+    await pages.stop();
+  }
   await watched.close();
   watched.check();
   if (run.exitCode !== 0) {

@@ -1,15 +1,15 @@
 # What the WebAssembly programs (emscripten) share: the site's folder and
 # the function that copies a file into it, and the options of every program
 # on winlite's web display. The program and its page (shell/) make a static
-# site in the build directory, which any static host can serve; with
-# WYRENO_TESTS the test and benchmark programs, defined beside their
-# sources, go to the pages in test/.
+# site in site/, which holds only what a visitor downloads, so that any
+# static host can serve the folder as it is; with WYRENO_TESTS the test and
+# benchmark programs, defined beside their sources, go to the pages in test/.
 
 # emcc runs node when it links, and Debian's emscripten needs node modules
 # from /usr/share/nodejs, which node does not search by itself.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-set(WYRENO_SITE_DIR ${CMAKE_BINARY_DIR})
+set(WYRENO_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(WYRENO_TEST_PAGES_DIR ${CMAKE_BINARY_DIR}/test)
 
 # Copies a file into the site whenever it changes.

@@ -145,13 +145,14 @@ describe('floods', () => {
     });
   });
 
+  // The window asked for 200 x 200 on a 240 x 200 page.
   test('a storm of resizes ends in one picture of the last size', async () => {
     await withProgram(shared, async (page) => {
       for (let i = 0; i < 40; ++i) {
         await page.setViewportSize({ width: 100 + ((i * 37) % 400), height: 60 + ((i * 53) % 300) });
       }
-      await page.setViewportSize({ width: 333, height: 222 });
-      await waitForCanvasSize(page, 333, 222);
+      await page.setViewportSize({ width: 333, height: 180 });
+      await waitForCanvasSize(page, 200, 180);
       await expectShows(page, [], 'after the storm');
     });
   });
@@ -159,7 +160,8 @@ describe('floods', () => {
 
 describe('a page of no size', () => {
   // A browser window cannot be made that small, but a page can be embedded
-  // in a frame of no size: the program starts there and the frame grows later.
+  // in a frame of no size: the program starts there and the frame grows
+  // later; the window asked for nothing there takes what the frame has.
   test('paints nothing, still keeps the title, and recovers', async () => {
     await inWatchedPage(shared.browser, { viewport: { width: 400, height: 300 } }, async (page) => {
       await page.setContent(

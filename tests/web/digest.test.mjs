@@ -5,7 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sharedBrowser, inWatchedPage } from './harness.mjs';
+import { inWatchedPage, serveSite, sharedBrowser, testPagesDir } from './harness.mjs';
 
 const nativeDigest = process.argv[2];
 const kDigestTimeoutMs = 300_000;
@@ -25,12 +25,17 @@ test('the browser traces every curve exactly as the native build', { timeout: kD
     .filter((line) => line !== '');
 
   const web = await inWatchedPage(shared.browser, async (page) => {
-    await page.goto(`${shared.site.url}test/run.html?program=trace_digest`);
-    await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
-      timeout: kDigestTimeoutMs,
-      polling: 500,
-    });
-    return page.evaluate(() => window.programOutput);
+    const pages = await serveSite(testPagesDir);
+    try {
+      await page.goto(`${pages.url}run.html?program=trace_digest`);
+      await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
+        timeout: kDigestTimeoutMs,
+        polling: 500,
+      });
+      return await page.evaluate(() => window.programOutput);
+    } finally {
+      await pages.stop();
+    }
   });
 
   assert.equal(web.exitCode, 0, `the digest ended with ${web.exitCode}: ${web.errors.join(' ')}`);

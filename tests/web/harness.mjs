@@ -15,9 +15,12 @@ import { launchFirefox } from './firefox.mjs';
 
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
-// The site to serve: the web build's folder, from the environment that CTest
-// sets, or build/web for a run by hand.
-export const siteDir = process.env.WYRENO_WEB_DIR ?? path.join(sourceDir, 'build/web');
+// The web build's folder, from the environment that CTest sets, or
+// build/web for a run by hand: the site to serve is its site/ folder, and
+// the test and benchmark programs' pages are in test/.
+export const webBuildDir = process.env.WYRENO_WEB_DIR ?? path.join(sourceDir, 'build/web');
+export const siteDir = path.join(webBuildDir, 'site');
+export const testPagesDir = path.join(webBuildDir, 'test');
 
 export const chromiumPath = process.env.WYRENO_CHROMIUM ?? '/usr/bin/chromium';
 
@@ -124,14 +127,14 @@ export function expected(width, height, operations = []) {
   return { title: shownTitle(output.subarray(0, newline)), pixels: output.subarray(newline + 1) };
 }
 
-// The canvas: its size, where it lies, and its pixels read back with getImageData.
+// The canvas: its size, where it lies in the work area (the canvas's
+// parent: the part of the page the site's touch controls leave), and its
+// pixels read back with getImageData.
 export async function canvasState(page) {
   const state = await page.evaluate(() => {
     const canvas = document.getElementById('client');
     const box = canvas.getBoundingClientRect();
-    // The site's touch controls; the test pages have none.
-    const panel = document.getElementById('controls');
-    const controls = panel ? panel.getBoundingClientRect() : { height: 0 };
+    const work = canvas.parentElement.getBoundingClientRect();
     let pixels = '';
     if (canvas.width > 0 && canvas.height > 0) {
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -146,7 +149,7 @@ export async function canvasState(page) {
       box: [box.left, box.top, box.width, box.height],
       hidden: canvas.hidden,
       ratio: window.devicePixelRatio,
-      controls: controls.height > 0 ? [controls.left, controls.top, controls.width, controls.height] : null,
+      work: [work.left, work.top, work.width, work.height],
       page: [window.innerWidth, window.innerHeight],
       pixels: btoa(pixels),
     };
@@ -296,21 +299,41 @@ export function waitForCanvasSize(page, width, height) {
   }, [width, height]);
 }
 
+// The window a program asked for at [width, height] device pixels, in a
+// work area of [width, height]: as much of it as the area holds.
+export function fitted(asked, work) {
+  return [Math.min(asked[0], work[0]), Math.min(asked[1], work[1])];
+}
+
+// Where the canvas lies in the work area, in device pixels: [left, top,
+// work width, work height].
+export function placeOf(state) {
+  const [left, top] = state.box;
+  const [workLeft, workTop, workWidth, workHeight] = state.work;
+  return [(left - workLeft) * state.ratio, (top - workTop) * state.ratio,
+    Math.round(workWidth * state.ratio), Math.round(workHeight * state.ratio)];
+}
+
 // The title and every pixel against the engine after the operations, for
 // the canvas's present size in device pixels (page: a Page or a Frame). The
-// canvas must fill the page exactly, or with touch controls the part they
-// leave, and have one pixel per device pixel.
+// canvas must have one pixel per device pixel and lie in the work area,
+// centred at whole device pixels (as near the centre as the browser's
+// layout lets a place lie exactly on a device pixel).
 export async function expectShows(page, operations, label) {
   const state = await canvasState(page);
   const { width, height } = state;
   const [, , boxWidth, boxHeight] = state.box;
   assert.ok(Math.abs(boxWidth * state.ratio - width) < 1 && Math.abs(boxHeight * state.ratio - height) < 1,
     `${label}: a ${width} x ${height} canvas laid out at ${boxWidth} x ${boxHeight} at ratio ${state.ratio}`);
-  if (!state.controls) {
-    assert.deepEqual(state.box, [0, 0, ...state.page], `${label}: canvas place`);
-  } else {
-    assert.deepEqual(state.box.slice(0, 2), [0, 0], `${label}: canvas place`);
-  }
+  const [left, top, workWidth, workHeight] = placeOf(state);
+  const centred = [Math.floor((workWidth - width) / 2), Math.floor((workHeight - height) / 2)];
+  assert.ok(width <= workWidth && height <= workHeight,
+    `${label}: a ${width} x ${height} canvas in a ${workWidth} x ${workHeight} work area`);
+  const kNearCentre = 10;
+  const whole = (value) => Math.abs(value - Math.round(value)) < 0.02;
+  assert.ok(whole(left) && whole(top) && Math.abs(left - centred[0]) <= kNearCentre &&
+    Math.abs(top - centred[1]) <= kNearCentre,
+    `${label}: the canvas at ${left}, ${top} instead of ${centred} (device pixels)`);
   assert.equal(state.hidden, false, `${label}: canvas hidden`);
   const want = expected(width, height, operations);
   assert.equal(await page.title(), want.title, `${label}: title`);

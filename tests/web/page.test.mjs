@@ -9,8 +9,8 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  browserName, canvasDigest, expected, expectShows, sharedBrowser, sourceDir,
-  waitForCanvasSize, withProgram, inWatchedPage,
+  browserName, canvasDigest, canvasState, expected, expectShows, fitted, placeOf, sharedBrowser,
+  sourceDir, waitForCanvasSize, withProgram, inWatchedPage,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -38,10 +38,22 @@ function dispatchKey(page, key, code) {
   }, [key, code]);
 }
 
+// The centre of the button with this accessible name.
+async function buttonCentre(page, name) {
+  return page.evaluate((label) => {
+    const button = [...document.querySelectorAll('#controls button')]
+      .find((element) => (element.getAttribute('aria-label') ?? element.textContent) === label);
+    const box = button.getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2];
+  }, name);
+}
+
 describe('start-up', () => {
-  test('the first paint fills the page with the curve and sets the title', async () => {
+  test('the first paint shows the window the program asks for, centred, and sets the title', async () => {
     await withProgram(shared, { viewport: { width: 641, height: 387 } }, async (page) => {
+      await waitForCanvasSize(page, 387, 387);
       await expectShows(page, [], 'start');
+      assert.deepEqual(placeOf(await canvasState(page)), [127, 0, 641, 387]);
     });
   });
 
@@ -67,7 +79,7 @@ describe('start-up', () => {
 
   test('one canvas pixel per device pixel on a high-density screen', async () => {
     await withProgram(shared, { viewport: { width: 300, height: 200 }, deviceScaleFactor: 2 }, async (page) => {
-      await waitForCanvasSize(page, 600, 400);
+      await waitForCanvasSize(page, 400, 400);
       await expectShows(page, [], 'device pixel ratio 2');
     });
   });
@@ -153,18 +165,20 @@ describe('keys', () => {
 });
 
 describe('resizing', () => {
-  test('every new page size is a WM_SIZE and a full repaint, also below 20 pixels', async () => {
-    await withProgram(shared, { viewport: { width: 320, height: 240 } }, async (page) => {
+  // The window keeps the size the program asked for (999 x 999 on a
+  // 1000 x 999 page) as far as each new page holds it.
+  test('every new page size fits the window again: a WM_SIZE and a full repaint, also below 20 pixels', async () => {
+    await withProgram(shared, { viewport: { width: 1000, height: 999 } }, async (page) => {
       const operations = ['ring+', 'colour:4'];
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('Digit4');
       const sizes = [
         [641, 387], [200, 500], [19, 300], [300, 19], [20, 21], [21, 20], [1, 1], [40, 40],
-        [1000, 999], [320, 240],
+        [1000, 999], [1200, 1100], [320, 240],
       ];
       for (const [width, height] of sizes) {
         await page.setViewportSize({ width, height });
-        await waitForCanvasSize(page, width, height);
+        await waitForCanvasSize(page, ...fitted([999, 999], [width, height]));
         await expectShows(page, operations, `${width} x ${height}`);
       }
       // Keys at a size too small for the curve still change the title.
@@ -188,24 +202,14 @@ describe('touch controls', () => {
 
   // Each control by its accessible name, and what it does.
   const controls = [
-    ['Ring larger', 'ring+'], ['Ring smaller', 'ring-'], ['Wheel larger', 'wheel+'],
-    ['Wheel smaller', 'wheel-'], ['Pen +10 %', 'pen+10'], ['Pen −10 %', 'pen-10'],
+    ['Ring + (larger)', 'ring+'], ['Ring − (smaller)', 'ring-'], ['Wheel + (larger)', 'wheel+'],
+    ['Wheel − (smaller)', 'wheel-'], ['Pen +10 %', 'pen+10'], ['Pen −10 %', 'pen-10'],
     ['Pen +1 %', 'pen+1'], ['Pen −1 %', 'pen-1'],
     ['Colour 0 (grey)', 'colour:0'], ['Colour 1 (blue)', 'colour:1'], ['Colour 2 (green)', 'colour:2'],
     ['Colour 3 (cyan)', 'colour:3'], ['Colour 4 (red)', 'colour:4'], ['Colour 5 (magenta)', 'colour:5'],
     ['Colour 6 (yellow)', 'colour:6'], ['Colour 7 (light grey)', 'colour:7'],
     ['Colour 8 (violet)', 'colour:8'], ['Colour 9 (pink)', 'colour:9'],
   ];
-
-  // The centre of the button with this accessible name.
-  async function buttonCentre(page, name) {
-    return page.evaluate((label) => {
-      const button = [...document.querySelectorAll('#controls button')]
-        .find((element) => element.getAttribute('aria-label') === label);
-      const box = button.getBoundingClientRect();
-      return [box.left + box.width / 2, box.top + box.height / 2];
-    }, name);
-  }
 
   test('a phone shows the settings and the square figure above the controls, all without scrolling', async () => {
     await withProgram(shared, phone, async (page) => {
@@ -220,7 +224,7 @@ describe('touch controls', () => {
           page: [innerWidth, innerHeight],
           scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
           status: document.getElementById('status').textContent,
-          names: [...document.querySelectorAll('#controls button')].map((b) => b.getAttribute('aria-label')),
+          names: [...document.querySelectorAll('#controls button')].map((b) => b.getAttribute('aria-label') ?? b.textContent),
         };
       });
       assert.deepEqual(layout.scroll, layout.page, 'the page does not scroll');
@@ -244,10 +248,10 @@ describe('touch controls', () => {
         assert.equal(await page.evaluate(() => document.getElementById('status').textContent), await page.title());
       }
       // A keyboard user: Enter on a focused control presses it once.
-      await page.evaluate(() => document.querySelector('[aria-label="Ring larger"]').focus());
+      await page.evaluate(() => document.querySelector('[aria-label="Ring + (larger)"]').focus());
       await page.keyboard.press('Enter');
       operations.push('ring+');
-      await expectShows(page, operations, 'Enter on Ring larger');
+      await expectShows(page, operations, 'Enter on Ring +');
 
       // Held, a control repeats as a held key does, and stops when let go.
       await page.mouse.move(...await buttonCentre(page, 'Pen −1 %'));
@@ -276,7 +280,7 @@ describe('a new device pixel ratio', () => {
       await page.keyboard.press('Digit6');
       for (const ratio of [2, 1.5, 3, 1]) {
         await page.setDeviceScaleFactor(ratio);
-        await waitForCanvasSize(page, 200 * ratio, 150 * ratio);
+        await waitForCanvasSize(page, 150 * ratio, 150 * ratio);
         await expectShows(page, ['colour:6'], `ratio ${ratio}`);
       }
     });
@@ -285,10 +289,9 @@ describe('a new device pixel ratio', () => {
 
 describe('a large page', () => {
   test('grows the program\'s memory for its pixels and still paints every one', async () => {
-    await withProgram(shared, { viewport: { width: 320, height: 240 } }, async (page) => {
-      // 2600 x 1700 RGBA pixels are more than the 16 MiB the program starts with.
-      const [width, height] = [2600, 1700];
-      await page.setViewportSize({ width, height });
+    // 1700 x 2600 RGBA pixels are more than the 16 MiB the program starts with.
+    const [width, height] = [1700, 2600];
+    await withProgram(shared, { viewport: { width, height } }, async (page) => {
       await waitForCanvasSize(page, width, height);
       await page.keyboard.press('Digit8');
       const want = expected(width, height, ['colour:8']);
@@ -352,6 +355,189 @@ describe('a browser without WebAssembly', () => {
       const shown = await notice(page);
       assert.match(shown.text, /WebAssembly, which this browser does not support/);
       assert.equal(shown.startAgain, false);
+    });
+  });
+});
+
+describe('the page around the window', () => {
+  const touchScreen = (width, height) =>
+    ({ viewport: { width, height }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+
+  // Every control's box and the page's, with the canvas's, in CSS pixels.
+  function controlsLayout(page) {
+    return page.evaluate(() => {
+      const box = (element) => {
+        const { left, top, right, bottom, width, height } = element.getBoundingClientRect();
+        return { left, top, right, bottom, width, height };
+      };
+      const panel = document.getElementById('controls');
+      return {
+        page: [innerWidth, innerHeight],
+        canvas: box(document.getElementById('client')),
+        panel: { ...box(panel), scrolls: panel.scrollHeight > panel.clientHeight + 1 },
+        buttons: [...panel.querySelectorAll('button')].map((button) => ({ name: button.textContent, ...box(button) })),
+      };
+    });
+  }
+
+  test('phones in both orientations show every control in view, at least 44 CSS pixels', async () => {
+    for (const [width, height] of [[568, 320], [320, 568], [740, 304], [844, 340], [390, 844]]) {
+      await withProgram(shared, touchScreen(width, height), async (page) => {
+        await page.touchscreen.tap(5, 5);
+        await page.waitForFunction(() => document.getElementById('controls').getBoundingClientRect().height > 0);
+        const layout = await controlsLayout(page);
+        const label = `${width} x ${height}`;
+        assert.equal(layout.buttons.length, 19, label);
+        assert.equal(layout.panel.scrolls, false, `${label}: the controls need no scrolling`);
+        for (const button of layout.buttons) {
+          assert.ok(button.width >= 44 && button.height >= 44, `${label}: ${button.name} is ${button.width} x ${button.height}`);
+          assert.ok(button.left >= 0 && button.top >= 0 && button.right <= width && button.bottom <= height,
+            `${label}: ${button.name} out of view at ${button.left}, ${button.top}`);
+        }
+        const { canvas, panel } = layout;
+        assert.ok(canvas.right <= panel.left + 0.01 || canvas.bottom <= panel.top + 0.01,
+          `${label}: the window and the controls overlap`);
+        await expectShows(page, [], label);
+      });
+    }
+  });
+
+  test('a desktop page centres the window and tells the keys beside it, from the controls\' table', async () => {
+    await withProgram(shared, { viewport: { width: 1366, height: 657 } }, async (page) => {
+      await waitForCanvasSize(page, 657, 657);
+      await expectShows(page, [], 'desktop');
+      const guide = await page.evaluate(() => ({
+        open: !document.getElementById('keys').hidden,
+        right: document.getElementById('guide').getBoundingClientRect().right,
+        canvasLeft: document.getElementById('client').getBoundingClientRect().left,
+        rows: [...document.querySelectorAll('#keys tr')].map((row) => [row.cells[0].textContent, row.cells[1].textContent]),
+        names: [...document.querySelectorAll('#controls button')].map((b) => b.getAttribute('aria-label') ?? b.textContent),
+      }));
+      assert.equal(guide.open, true, 'the guide is open where it fits');
+      assert.ok(guide.right <= guide.canvasLeft, `the guide (to ${guide.right}) covers the figure (from ${guide.canvasLeft})`);
+      const told = guide.rows.map(([, what]) => what);
+      for (const name of guide.names.filter((name) => !name.startsWith('Colour'))) {
+        assert.ok(told.includes(name), `the guide does not tell "${name}"`);
+      }
+      assert.deepEqual(guide.rows.find(([keys]) => keys.startsWith('Right')), ['Right, S', 'Ring + (larger)']);
+      assert.ok(told.some((what) => what.startsWith('Colour')), 'the colours are told');
+    });
+    // Where it would cover the figure it waits behind its button.
+    await withProgram(shared, { viewport: { width: 500, height: 600 } }, async (page) => {
+      const keys = () => page.evaluate(() => [document.getElementById('keys').hidden,
+        document.getElementById('keys-button').getAttribute('aria-expanded')]);
+      assert.deepEqual(await keys(), [true, 'false']);
+      await page.evaluate(() => document.getElementById('keys-button').click());
+      assert.deepEqual(await keys(), [false, 'true']);
+    });
+  });
+
+  // The contrast ratio of two CSS colours "rgb(r, g, b)".
+  function contrast(first, second) {
+    const luminance = (css) => {
+      const [r, g, b] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((value) => {
+        const c = value / 255;
+        return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+    return (light + 0.05) / (dark + 0.05);
+  }
+
+  // One finger on the touch screen: Chromium's through its DevTools
+  // protocol, Firefox's through WebDriver BiDi.
+  async function finger(page) {
+    if (browserName === 'firefox') {
+      const screen = page.touchscreen;
+      return { down: (x, y) => screen.touchStart(x, y), move: (x, y) => screen.touchMove(x, y), up: () => screen.touchEnd() };
+    }
+    const session = await page.context().newCDPSession(page);
+    const touch = (type, touchPoints) => session.send('Input.dispatchTouchEvent', { type, touchPoints });
+    return {
+      down: (x, y) => touch('touchStart', [{ x, y, id: 1 }]),
+      move: (x, y) => touch('touchMove', [{ x, y, id: 1 }]),
+      up: () => touch('touchEnd', []),
+    };
+  }
+
+  test('a held control stops repeating when the finger slides off it', async () => {
+    await withProgram(shared, { ...touchScreen(390, 844), deviceScaleFactor: 1 }, async (page) => {
+      await page.touchscreen.tap(5, 5);
+      const [x, y] = await buttonCentre(page, 'Ring + (larger)');
+      const width = await page.evaluate(() => document.querySelector('[aria-label="Ring + (larger)"]').getBoundingClientRect().width);
+      const ring = async () => Number(/^\S+\s+-\s+(\d+)/.exec((await page.title()).replace(/\u00a0/g, ' '))[1]);
+      const touch = await finger(page);
+      await touch.down(x, y);
+      await page.waitForFunction(() => /-\s+1[4-9]\s/.test(document.title.replace(/\u00a0/g, ' ')));  // repeating
+      // Sideways, off the button, without lifting the finger.
+      for (let step = 1; step <= 5; ++step) {
+        await touch.move(x + (step * width) / 3, y);
+      }
+      const left = await ring();
+      await new Promise((resolve) => { setTimeout(resolve, 400); });
+      assert.equal(await ring(), left, 'the ring still grows after the finger left the button');
+      assert.ok(left < 50, `the ring ran to ${left}`);
+      await touch.up();
+      await expectShows(page, Array(left - 11).fill('ring+'), 'after the slide');
+    });
+  });
+
+  test('names hold the visible labels, borders and swatches stand out at 3:1, the colour in use is marked', async () => {
+    await withProgram(shared, touchScreen(390, 844), async (page) => {
+      await page.touchscreen.tap(5, 5);
+      const read = () => page.evaluate(() => {
+        const style = (element) => getComputedStyle(element);
+        const panel = document.getElementById('controls');
+        return {
+          canvas: [document.getElementById('client').getAttribute('role'), document.getElementById('client').getAttribute('aria-label')],
+          panel: style(panel).backgroundColor,
+          buttons: [...panel.querySelectorAll('button')].map((button) => ({
+            label: button.textContent,
+            name: button.getAttribute('aria-label') ?? button.textContent,
+            border: style(button).borderTopColor,
+            background: style(button).backgroundColor,
+            swatch: button.querySelector('.swatch') && style(button.querySelector('.swatch')).borderTopColor,
+            swatchColour: button.querySelector('.swatch') && style(button.querySelector('.swatch')).backgroundColor,
+            pressed: button.getAttribute('aria-pressed'),
+          })),
+        };
+      });
+      let state = await read();
+      assert.equal(state.canvas[0], 'img');
+      assert.match(state.canvas[1], /Wyřeno/);
+      for (const button of state.buttons) {
+        assert.ok(button.name.includes(button.label), `"${button.name}" does not hold "${button.label}"`);
+        assert.ok(contrast(button.border, state.panel) >= 3 && contrast(button.border, button.background) >= 3,
+          `${button.name}: border ${button.border} on ${state.panel} and ${button.background}`);
+        if (button.swatch) {
+          assert.ok(contrast(button.swatch, button.background) >= 3, `${button.name}: swatch outline ${button.swatch}`);
+        }
+      }
+      // The buttons' colours are the engine's: the pen colour the model draws with.
+      const colours = state.buttons.filter((button) => button.swatch);
+      assert.equal(colours.length, 10);
+      colours.forEach((button, digit) => {
+        const pixels = expected(24, 24, [`colour:${digit}`]).pixels;
+        let drawn = null;
+        for (let i = 0; i < pixels.length && !drawn; i += 4) {
+          if (pixels[i] || pixels[i + 1] || pixels[i + 2]) drawn = `rgb(${pixels[i]}, ${pixels[i + 1]}, ${pixels[i + 2]})`;
+        }
+        assert.equal(button.swatchColour, drawn, `colour ${digit}`);
+      });
+      // No digit's colour at the start; then the last digit key's.
+      assert.deepEqual(colours.map((button) => button.pressed), Array(10).fill('false'));
+      const marked = async () => (await read()).buttons.filter((button) => button.swatch)
+        .map((button) => button.pressed).join(' ');
+      const only = (chosen) => Array.from({ length: 10 }, (_, digit) => String(digit === chosen)).join(' ');
+      await page.keyboard.press('Digit4');
+      assert.equal(await marked(), only(4));
+      await page.touchscreen.tap(...await buttonCentre(page, 'Colour 7 (light grey)'));
+      await page.waitForFunction(() => document.querySelector('[aria-label="Colour 7 (light grey)"]').getAttribute('aria-pressed') === 'true');
+      assert.equal(await marked(), only(7));
+      // A digit with Control is the browser's, and chooses no colour.
+      await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: '2', code: 'Digit2', ctrlKey: true })));
+      assert.equal(await marked(), only(7));
     });
   });
 });

@@ -2,18 +2,22 @@
 // PNG screenshot of the page, ends the program with Escape and prints the
 // screenshot's path and the program's exit code (scripts/run --web without
 // a display). "phone" takes a 390 x 844 touch screen at device scale 2, its
-// touch controls shown.
-//   node screenshot.mjs URL FILE [WIDTH HEIGHT | phone]
+// touch controls shown, and "phone-landscape" the same phone held sideways.
+//   node screenshot.mjs URL FILE [WIDTH HEIGHT | phone | phone-landscape]
 import { launchBrowser, watchedPage } from './harness.mjs';
 
 const [url, file, width = '800', height = '600'] = process.argv.slice(2);
 if (!url || !file) {
-  console.error('usage: screenshot.mjs URL FILE [WIDTH HEIGHT | phone]');
+  console.error('usage: screenshot.mjs URL FILE [WIDTH HEIGHT | phone | phone-landscape]');
   process.exit(64);
 }
-const phone = width === 'phone';
+const phones = {
+  phone: { width: 390, height: 844 },
+  'phone-landscape': { width: 844, height: 390 },
+};
+const phone = phones[width];
 const screen = phone
-  ? { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true }
+  ? { viewport: phone, deviceScaleFactor: 2, hasTouch: true, isMobile: true }
   : { viewport: { width: Number(width), height: Number(height) } };
 
 const browser = await launchBrowser();

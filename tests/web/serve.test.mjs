@@ -1,15 +1,16 @@
 // scripts/serve-web as a visitor's browser uses it: downloads broken off
 // half-way (a reload while loading, a closed tab) are no errors, and the
-// server's only output stays the address line.
+// server's only output stays the address line; it serves only its folder,
+// and the site folder holds only the site.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sourceDir } from './harness.mjs';
+import { serveSite, siteDir, sourceDir } from './harness.mjs';
 
 // Sends a GET for file and breaks the connection off after the first bytes
 // of the answer, with a reset or a plain close.
@@ -55,4 +56,41 @@ test('broken-off downloads leave the address line as the only output', async () 
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+});
+
+test('only the folder\'s files: no listings, nothing outside it, also through links', async () => {
+  const parent = mkdtempSync(path.join(tmpdir(), 'wyreno-serve-'));
+  const folder = path.join(parent, 'site');
+  try {
+    mkdirSync(path.join(folder, 'icons'), { recursive: true });
+    writeFileSync(path.join(folder, 'index.html'), '<!doctype html><title>t</title>');
+    writeFileSync(path.join(folder, 'icons', 'a.png'), 'png');
+    writeFileSync(path.join(parent, 'secret.txt'), 'secret');
+    symlinkSync(path.join(parent, 'secret.txt'), path.join(folder, 'link.txt'));
+    symlinkSync(parent, path.join(folder, 'up'));
+    const site = await serveSite(folder);
+    try {
+      const status = async (address) => (await fetch(new URL(address, site.url))).status;
+      assert.equal(await status(''), 200);
+      assert.equal(await status('icons/a.png'), 200);
+      for (const address of ['icons/', 'icons', 'link.txt', 'up/secret.txt', 'up/', '../secret.txt', '%2e%2e/secret.txt']) {
+        assert.equal(await status(address), 404, address);
+      }
+    } finally {
+      await site.stop();
+    }
+  } finally {
+    rmSync(parent, { recursive: true, force: true });
+  }
+});
+
+// What a visitor downloads, and nothing of the build: a deployment copies
+// the folder as it is.
+const kSiteFiles = ['index.html', 'wyreno-wasm.js', 'wyreno.ico', 'wyreno.js', 'wyreno.wasm'];
+
+test('the site folder holds exactly what a visitor downloads', () => {
+  const files = readdirSync(siteDir, { recursive: true, withFileTypes: true })
+    .map((entry) => path.relative(siteDir, path.join(entry.parentPath ?? entry.path, entry.name)) + (entry.isDirectory() ? '/' : ''))
+    .sort();
+  assert.deepEqual(files, kSiteFiles);
 });

@@ -12,8 +12,8 @@ import { pathToFileURL } from 'node:url';
 import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  browserName, canvasState, decodePng, expected, expectShows, pictureDifference, serveSite, sharedBrowser,
-  siteDir, waitForCanvasSize, watchedPage, withProgram,
+  browserName, canvasState, decodePng, expected, expectShows, fitted, pictureDifference, placeOf, serveSite,
+  sharedBrowser, siteDir, testPagesDir, waitForCanvasSize, watchedPage, withProgram,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -23,19 +23,29 @@ const chromiumOnly = (what) => ({ skip: browserName !== 'chromium' && `needs Chr
 const kProgramFile = /\/wyreno\.wasm(\?|$)/;
 const kProgramScript = /\/wyreno\.js(\?|$)/;
 
-// The screen's pixels under the canvas, from a screenshot at device scale,
-// against the engine's picture for the canvas's size in device pixels, as
-// far as the screen shows it (a canvas of a fractional CSS size may reach
-// part of a pixel past the page's edge).
-async function screenDifference(page, operations) {
-  const { width, height } = await canvasState(page);
-  const shot = decodePng(await page.screenshot({ scale: 'device' }));
+// The screen's pixels under the canvas, from a screenshot at device scale
+// with the keys guide put away, against the engine's picture for the
+// canvas's size in device pixels, as far as the screen shows it (a canvas of
+// a fractional CSS size may reach part of a pixel past the page's edge).
+// Under a CDP session's own emulation the screenshot is the session's, as
+// Playwright's would put its own viewport back for it.
+async function screenDifference(page, operations, session = null) {
+  const state = await canvasState(page);
+  const { width, height } = state;
+  const [left, top] = placeOf(state).map(Math.round);
+  await page.evaluate(() => { document.getElementById('guide').style.visibility = 'hidden'; });
+  const png = session
+    ? Buffer.from((await session.send('Page.captureScreenshot', { format: 'png' })).data, 'base64')
+    : await page.screenshot({ scale: 'device' });
+  const shot = decodePng(png);
+  await page.evaluate(() => { document.getElementById('guide').style.visibility = ''; });
   const want = expected(width, height, operations).pixels;
-  const [shownWidth, shownHeight] = [Math.min(width, shot.width), Math.min(height, shot.height)];
+  const [shownWidth, shownHeight] = [Math.min(width, shot.width - left), Math.min(height, shot.height - top)];
   const onScreen = Buffer.alloc(shownWidth * shownHeight * 4);
   const wanted = Buffer.alloc(shownWidth * shownHeight * 4);
   for (let y = 0; y < shownHeight; ++y) {
-    shot.rgba.copy(onScreen, y * shownWidth * 4, y * shot.width * 4, (y * shot.width + shownWidth) * 4);
+    const from = ((top + y) * shot.width + left) * 4;
+    shot.rgba.copy(onScreen, y * shownWidth * 4, from, from + shownWidth * 4);
     want.copy(wanted, y * shownWidth * 4, y * width * 4, (y * width + shownWidth) * 4);
   }
   return pictureDifference(onScreen, wanted, shownWidth);
@@ -48,7 +58,8 @@ describe('a sharp picture', chromiumOnly('screenshots and zoom'), () => {
   test('every pixel on the screen is the engine\'s, with no blend, at each device pixel ratio', async () => {
     for (const [width, height, ratio] of screens) {
       await withProgram(shared, { viewport: { width, height }, deviceScaleFactor: ratio }, async (page) => {
-        await waitForCanvasSize(page, Math.round(width * ratio), Math.round(height * ratio));
+        const [deviceWidth, deviceHeight] = [Math.floor(width * ratio), Math.floor(height * ratio)];
+        await waitForCanvasSize(page, ...fitted([deviceHeight, deviceHeight], [deviceWidth, deviceHeight]));
         await page.keyboard.press('Digit4');
         assert.equal(await screenDifference(page, ['colour:4']), null, `${width} x ${height} at ${ratio}`);
       });
@@ -61,13 +72,16 @@ describe('a sharp picture', chromiumOnly('screenshots and zoom'), () => {
   test('zooming keeps the picture exact on the screen', async () => {
     await withProgram(shared, { viewport: { width: 400, height: 300 } }, async (page) => {
       const session = await page.context().newCDPSession(page);
+      // The window keeps its length on the page: 300 x 300 CSS pixels, as
+      // far as the zoomed page holds it.
       for (const zoom of [2, 1.25, 1.5, 1]) {
         const [width, height] = [Math.round(400 / zoom), Math.round(300 / zoom)];
         await session.send('Emulation.setDeviceMetricsOverride',
           { width, height, deviceScaleFactor: zoom, mobile: false });
-        await waitForCanvasSize(page, Math.round(width * zoom), Math.round(height * zoom));
+        const side = Math.round(300 * zoom);
+        await waitForCanvasSize(page, ...fitted([side, side], [Math.floor(width * zoom), Math.floor(height * zoom)]));
         await expectShows(page, [], `zoom ${zoom}`);
-        assert.equal(await screenDifference(page, []), null, `zoom ${zoom} on the screen`);
+        assert.equal(await screenDifference(page, [], session), null, `zoom ${zoom} on the screen`);
       }
     });
   });
@@ -110,6 +124,43 @@ describe('keys while the program loads', chromiumOnly('handling of requests'), (
       release();
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, ['ring+', 'colour:4', 'ring+', 'wheel+'], 'keys from the loading time');
+    }, true);
+  });
+});
+
+describe('a slow start', () => {
+  // The boxes that must not move when the program arrives, on a phone.
+  const layout = (page) => page.evaluate(() => ['screen', 'controls', 'status'].map((id) => {
+    const { left, top, width, height } = document.getElementById(id).getBoundingClientRect();
+    return [id, left, top, width, height];
+  }));
+
+  test('"Loading…" with its progress from the first paint, then the program, and nothing shifts', async () => {
+    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+    await withWatched(phone, async (page) => {
+      let release;
+      const released = new Promise((resolve) => { release = resolve; });
+      await page.route('**/wyreno.wasm', async (route) => { await released; await route.continue(); });
+      await page.goto(shared.site.url, { waitUntil: 'commit' });
+      await page.waitForSelector('#loading', { state: 'visible' });
+      await page.touchscreen.tap(5, 5);
+      const shown = await page.evaluate(() => ({
+        text: document.getElementById('loading').textContent.trim(),
+        status: document.getElementById('status').textContent,
+        canvasShown: !document.getElementById('client').hidden && document.getElementById('client').width > 0,
+      }));
+      assert.deepEqual(shown, { text: 'Loading…', status: 'Loading…', canvasShown: false });
+      const before = await layout(page);
+      release();
+      await page.waitForFunction(() => document.title.endsWith('%'));
+      assert.deepEqual(await layout(page), before, 'the layout moved when the program arrived');
+      const after = await page.evaluate(() => {
+        const progress = document.getElementById('progress');
+        return { hidden: document.getElementById('loading').hidden, value: progress.value, max: progress.max };
+      });
+      assert.equal(after.hidden, true);
+      assert.ok(after.max > 1000 && after.value === after.max, `progress ${after.value} of ${after.max}`);
+      await expectShows(page, [], 'loaded');
     }, true);
   });
 });
@@ -161,7 +212,7 @@ describe('a program that cannot load', () => {
   const cases = [
     ['wyreno.wasm missing', (folder) => unlinkSync(wasm(folder)), kMissing],
     ['wyreno.wasm truncated', (folder) => truncateSync(wasm(folder), 20_000), kDamaged],
-    ['wyreno.wasm another program', (folder) => cpSync(path.join(folder, 'test/trace_digest.wasm'), wasm(folder)), kDamaged],
+    ['wyreno.wasm another program', (folder) => cpSync(path.join(testPagesDir, 'trace_digest.wasm'), wasm(folder)), kDamaged],
     ['wyreno.wasm a web page', (folder) => writeFileSync(wasm(folder), '<!doctype html><p>Not found</p>'), kDamaged],
     ['wyreno.js missing', (folder) => unlinkSync(path.join(folder, 'wyreno.js')), kMissing],
     ['wyreno.js truncated', (folder) => truncateSync(path.join(folder, 'wyreno.js'), 3_000), kDamaged],

@@ -18,11 +18,12 @@ std::uint32_t PixelOf(COLORREF color)
     return kOpaque | (color & 0x00FFFFFFU);
 }
 
-void ClientSize(int* width, int* height)
+WorkArea MeasuredWorkArea()
 {
-    winlite_web_client_size(width, height);
-    *width = std::max(*width, 0);
-    *height = std::max(*height, 0);
+    WorkArea work = {};
+    winlite_web_work_area(&work.width, &work.height, &work.ratio);
+    return WorkArea{std::max(work.width, 0), std::max(work.height, 0),
+                    work.ratio > 0 ? work.ratio : kWebRatioOne};
 }
 
 }  // namespace
@@ -32,11 +33,12 @@ core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
     if (open_) {
         return {core::kNoDisplayWindow, 0, 0, false};
     }
-    // The client area is the canvas as the page lays it out, in device
-    // pixels, whatever size the program asked for.
-    int width = 0;
-    int height = 0;
-    ClientSize(&width, &height);
+    // The client area is the size the program asked for, in device pixels
+    // at the present ratio, fitted into the page.
+    work_ = MeasuredWorkArea();
+    askedWidth_ = AskedSize(window.clientWidth, work_.width);
+    askedHeight_ = AskedSize(window.clientHeight, work_.height);
+    askedRatio_ = work_.ratio;
     winlite_web_open();
     SetTitle(kCanvasWindow, window.title);
     if (window.icon != nullptr) {
@@ -45,8 +47,9 @@ core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
     open_ = true;
     visible_ = false;
     screenChangePending_ = false;
-    Resize(width, height);
-    return {kCanvasWindow, width, height, false};
+    const Placement placed = Fit(askedWidth_, askedHeight_, askedRatio_, work_);
+    Place(placed);
+    return {kCanvasWindow, placed.width, placed.height, false};
 }
 
 void WebDisplay::Show(core::DisplayWindow /*window*/, core::ShowState state, bool /*wasShown*/)
@@ -118,13 +121,12 @@ void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 
 core::ScreenFacts WebDisplay::Screen()
 {
-    // The canvas's place on the page is the whole screen and its work area,
-    // in device pixels; the canvas is the client area, without a frame or
-    // caption.
-    int width = 0;
-    int height = 0;
-    ClientSize(&width, &height);
-    return core::ScreenFacts{width, height, RECT{0, 0, width, height}, core::FrameSize{}};
+    // The part of the page the window may take is the whole screen and its
+    // work area, in device pixels; the canvas is the client area, without a
+    // frame or caption.
+    const WorkArea work = open_ ? work_ : MeasuredWorkArea();
+    return core::ScreenFacts{work.width, work.height, RECT{0, 0, work.width, work.height},
+                             core::FrameSize{}};
 }
 
 bool WebDisplay::Poll()
@@ -156,13 +158,10 @@ bool WebDisplay::Poll()
         break;
     }
     case kWebEventResized: {
-        const int width = std::max(values[0], 0);
-        const int height = std::max(values[1], 0);
-        if (open_ && (width != width_ || height != height_)) {
-            Resize(width, height);
-            core::OnResized(kCanvasWindow, width, height);
-            // Resizing a canvas clears it: all of it must be drawn again.
-            core::OnExposed(kCanvasWindow, RECT{0, 0, width, height});
+        work_ = WorkArea{std::max(values[0], 0), std::max(values[1], 0),
+                         values[2] > 0 ? values[2] : kWebRatioOne};
+        if (open_) {
+            Refit();
         }
         break;
     }
@@ -187,11 +186,27 @@ bool WebDisplay::Wait()
     return true;
 }
 
-void WebDisplay::Resize(int width, int height)
+// The page changed: the window is fitted into it again. A new size is a
+// resize and clears the canvas; a new place alone keeps the picture.
+void WebDisplay::Refit()
 {
+    const Placement placed = Fit(askedWidth_, askedHeight_, askedRatio_, work_);
+    if (placed.width == width_ && placed.height == height_) {
+        winlite_web_place_canvas(placed.left, placed.top, placed.width, placed.height);
+        return;
+    }
+    Place(placed);
+    core::OnResized(kCanvasWindow, placed.width, placed.height);
+    core::OnExposed(kCanvasWindow, RECT{0, 0, placed.width, placed.height});
+}
+
+void WebDisplay::Place(const Placement& placed)
+{
+    const int width = placed.width;
+    const int height = placed.height;
     width_ = width;
     height_ = height;
-    winlite_web_size_canvas(width, height);
+    winlite_web_place_canvas(placed.left, placed.top, width, height);
     // Left unset: the core exposes the whole new client area, and only
     // painted parts are ever put on the canvas.
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

@@ -9,6 +9,7 @@
 
 #include "core/display.h"
 #include "core/region.h"
+#include "web/placement.h"
 
 namespace winlite::web {
 
@@ -30,12 +31,17 @@ public:
     bool Wait() override;
 
 private:
-    void Resize(int width, int height);
+    void Refit();
+    void Place(const Placement& placed);
     void Touch(const RECT& area);
 
     bool open_ = false;
     bool visible_ = false;
     bool screenChangePending_ = false;
+    WorkArea work_ = {};
+    int askedWidth_ = 0;  // the client size the program asked for, in device
+    int askedHeight_ = 0;  // pixels at askedRatio_
+    std::int32_t askedRatio_ = 0;
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<std::uint32_t[]> pixels_;  // row by row, bytes R, G, B, A

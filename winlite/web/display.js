@@ -1,8 +1,9 @@
 // The browser side of winlite's web display, linked into wyreno.js with
-// emcc --js-library. The page's canvas is the one window's client area, one
-// canvas pixel per device pixel, so that nothing is scaled or smoothed on a
-// high-density screen; the page lays the canvas out and a ResizeObserver
-// tells its size in device pixels. Browser events wait in a queue
+// emcc --js-library. The page is the screen: the canvas's parent element
+// (or Module.screen) is the work area, which a ResizeObserver measures in
+// device pixels, and the canvas is the one window's client area, placed in
+// it by the display, one canvas pixel per device pixel, so that nothing is
+// scaled or smoothed on a high-density screen. Browser events wait in a queue
 // here until the program's message loop takes them (winlite_web_next_event);
 // when it finds none it sleeps in winlite_web_wait, the one import that
 // suspends the program (ASYNCIFY), and the next event wakes it.
@@ -21,20 +22,23 @@ mergeInto(LibraryManager.library, {
     kKeyAlt: 4,
     kKeyControl: 8,
 
-    VK_NUMPAD0: 0x60,
+    kRatioOne: 65536,  // the device pixel ratio 1 in the fixed point of imports.h
 
     canvas: null,
+    screen: null,  // the element whose box is the work area
     context: null,
     image: null,  // the ImageData over the pixel buffer, while it stays the same
     queue: [],
     wakeUp: null,  // set while the program sleeps in winlite_web_wait
     decoder: null,
     listening: false,
-    observer: null,  // the ResizeObserver on the canvas, while listening
-    clientSize: null,  // [width, height] in device pixels, as last observed
+    observer: null,  // the ResizeObserver on the work area, while listening
+    workSize: null,  // [width, height] in device pixels, as last observed
     densityQuery: null,  // matches the present device pixel ratio
 
-    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code.
+    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code,
+    // as the platform reports them: Pause (which sends 0xE1 0x1D 0x45) as
+    // 0x45, where the keyboard has Num Lock, which is extended instead.
     scanOrder: [
       'Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
       'Digit8', 'Digit9', 'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab', 'KeyQ',
@@ -44,7 +48,7 @@ mergeInto(LibraryManager.library, {
       'Backquote', 'ShiftLeft', 'Backslash', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB',
       'KeyN', 'KeyM', 'Comma', 'Period', 'Slash', 'ShiftRight', 'NumpadMultiply', 'AltLeft',
       'Space', 'CapsLock', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6',
-      'F7', 'F8', 'F9', 'F10', 'NumLock', 'ScrollLock', 'Numpad7', 'Numpad8',
+      'F7', 'F8', 'F9', 'F10', 'Pause', 'ScrollLock', 'Numpad7', 'Numpad8',
       'Numpad9', 'NumpadSubtract', 'Numpad4', 'Numpad5', 'Numpad6', 'NumpadAdd', 'Numpad1', 'Numpad2',
       'Numpad3', 'Numpad0', 'NumpadDecimal', null, null, 'IntlBackslash', 'F11', 'F12',
     ],
@@ -53,30 +57,44 @@ mergeInto(LibraryManager.library, {
       NumpadEnter: 0x1C, ControlRight: 0x1D, NumpadDivide: 0x35, PrintScreen: 0x37,
       AltRight: 0x38, Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4B,
       ArrowRight: 0x4D, End: 0x4F, ArrowDown: 0x50, PageDown: 0x51, Insert: 0x52,
-      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D,
+      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D, NumLock: 0x45,
     },
     scans: null,  // code -> [scan code, extended], made from the two above
 
-    // Virtual-key codes of the keys whose code does not depend on the layout;
+    // The platform's virtual-key codes, by their names without "VK_".
+    vk: {
+      BACK: 0x08, TAB: 0x09, CLEAR: 0x0C, RETURN: 0x0D, SHIFT: 0x10, CONTROL: 0x11, MENU: 0x12,
+      PAUSE: 0x13, CAPITAL: 0x14, ESCAPE: 0x1B, SPACE: 0x20, PRIOR: 0x21, NEXT: 0x22, END: 0x23,
+      HOME: 0x24, LEFT: 0x25, UP: 0x26, RIGHT: 0x27, DOWN: 0x28, SNAPSHOT: 0x2C, INSERT: 0x2D,
+      DELETE: 0x2E, KEY_0: 0x30, KEY_A: 0x41, LWIN: 0x5B, RWIN: 0x5C, APPS: 0x5D,
+      NUMPAD0: 0x60, MULTIPLY: 0x6A, ADD: 0x6B, SUBTRACT: 0x6D, DECIMAL: 0x6E, DIVIDE: 0x6F,
+      F1: 0x70, NUMLOCK: 0x90, SCROLL: 0x91, OEM_1: 0xBA, OEM_PLUS: 0xBB, OEM_COMMA: 0xBC,
+      OEM_MINUS: 0xBD, OEM_PERIOD: 0xBE, OEM_2: 0xBF, OEM_3: 0xC0, OEM_4: 0xDB, OEM_5: 0xDC,
+      OEM_6: 0xDD, OEM_7: 0xDE, OEM_102: 0xE2,
+    },
+    kLastFunctionKey: 24,  // F24
+
+    // The virtual keys of the keys whose code does not depend on the layout;
     // letters and main-row digits are worked out in virtualKey.
     fixedKeys: {
-      Backspace: 0x08, Tab: 0x09, Enter: 0x0D, NumpadEnter: 0x0D, Pause: 0x13,
-      CapsLock: 0x14, Escape: 0x1B, Space: 0x20, PageUp: 0x21, PageDown: 0x22,
-      End: 0x23, Home: 0x24, ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27,
-      ArrowDown: 0x28, PrintScreen: 0x2C, Insert: 0x2D, Delete: 0x2E,
-      ShiftLeft: 0x10, ShiftRight: 0x10, ControlLeft: 0x11, ControlRight: 0x11,
-      AltLeft: 0x12, AltRight: 0x12, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D,
-      NumpadMultiply: 0x6A, NumpadAdd: 0x6B, NumpadSubtract: 0x6D, NumpadDivide: 0x6F,
-      NumLock: 0x90, ScrollLock: 0x91,
+      Backspace: 'BACK', Tab: 'TAB', Enter: 'RETURN', NumpadEnter: 'RETURN', Pause: 'PAUSE',
+      CapsLock: 'CAPITAL', Escape: 'ESCAPE', Space: 'SPACE', PageUp: 'PRIOR', PageDown: 'NEXT',
+      End: 'END', Home: 'HOME', ArrowLeft: 'LEFT', ArrowUp: 'UP', ArrowRight: 'RIGHT',
+      ArrowDown: 'DOWN', PrintScreen: 'SNAPSHOT', Insert: 'INSERT', Delete: 'DELETE',
+      ShiftLeft: 'SHIFT', ShiftRight: 'SHIFT', ControlLeft: 'CONTROL', ControlRight: 'CONTROL',
+      AltLeft: 'MENU', AltRight: 'MENU', MetaLeft: 'LWIN', MetaRight: 'RWIN', ContextMenu: 'APPS',
+      NumpadMultiply: 'MULTIPLY', NumpadAdd: 'ADD', NumpadSubtract: 'SUBTRACT',
+      NumpadDivide: 'DIVIDE', NumLock: 'NUMLOCK', ScrollLock: 'SCROLL',
       // Punctuation by its place on a US keyboard, as the platform's OEM codes.
-      Semicolon: 0xBA, Equal: 0xBB, Comma: 0xBC, Minus: 0xBD, Period: 0xBE, Slash: 0xBF,
-      Backquote: 0xC0, BracketLeft: 0xDB, Backslash: 0xDC, BracketRight: 0xDD, Quote: 0xDE,
-      IntlBackslash: 0xE2,
+      Semicolon: 'OEM_1', Equal: 'OEM_PLUS', Comma: 'OEM_COMMA', Minus: 'OEM_MINUS',
+      Period: 'OEM_PERIOD', Slash: 'OEM_2', Backquote: 'OEM_3', BracketLeft: 'OEM_4',
+      Backslash: 'OEM_5', BracketRight: 'OEM_6', Quote: 'OEM_7', IntlBackslash: 'OEM_102',
     },
     // The keypad with Num Lock off: its keys are the paging keys and arrows.
     keypadNavigation: {
-      Insert: 0x2D, End: 0x23, ArrowDown: 0x28, PageDown: 0x22, ArrowLeft: 0x25,
-      Clear: 0x0C, ArrowRight: 0x27, Home: 0x24, ArrowUp: 0x26, PageUp: 0x21, Delete: 0x2E,
+      Insert: 'INSERT', End: 'END', ArrowDown: 'DOWN', PageDown: 'NEXT', ArrowLeft: 'LEFT',
+      Clear: 'CLEAR', ArrowRight: 'RIGHT', Home: 'HOME', ArrowUp: 'UP', PageUp: 'PRIOR',
+      Delete: 'DELETE',
     },
     // Keys whose browser action a user of this page does not want: scrolling.
     // Everything with Control, Alt or Meta, the function keys, Tab and Escape
@@ -86,36 +104,37 @@ mergeInto(LibraryManager.library, {
 
     // The platform's virtual-key code for a browser key, or 0 for none.
     virtualKey: function (event) {
+      var vk = WinliteWeb.vk;
       var code = event.code;
       var key = event.key;
       // Letters follow the layout, as there; other scripts and Alt symbols
       // fall back to the key's place.
       if (key.length === 1 && /[a-z]/i.test(key)) {
-        return key.toUpperCase().charCodeAt(0);
+        return vk.KEY_A + (key.toUpperCase().charCodeAt(0) - 'A'.charCodeAt(0));
       }
       var match = /^Key([A-Z])$/.exec(code);
       if (match) {
-        return match[1].charCodeAt(0);
+        return vk.KEY_A + (match[1].charCodeAt(0) - 'A'.charCodeAt(0));
       }
       // The main row's digits keep their codes with any layout or Shift.
       match = /^Digit([0-9])$/.exec(code);
       if (match) {
-        return 0x30 + Number(match[1]);
+        return vk.KEY_0 + Number(match[1]);
       }
       // The keypad's digit keys: VK_NUMPAD0 to 9 with Num Lock, else navigation.
       match = /^Numpad([0-9])$/.exec(code);
       if (match) {
-        return /^[0-9]$/.test(key) ? WinliteWeb.VK_NUMPAD0 + Number(match[1])
-                                   : (WinliteWeb.keypadNavigation[key] || 0);
+        return /^[0-9]$/.test(key) ? vk.NUMPAD0 + Number(match[1])
+                                   : (vk[WinliteWeb.keypadNavigation[key]] || 0);
       }
       if (code === 'NumpadDecimal') {
-        return key === 'Delete' ? 0x2E : 0x6E;
+        return key === 'Delete' ? vk.DELETE : vk.DECIMAL;
       }
       match = /^F([0-9]+)$/.exec(code);
-      if (match && Number(match[1]) >= 1 && Number(match[1]) <= 24) {
-        return 0x6F + Number(match[1]);
+      if (match && Number(match[1]) >= 1 && Number(match[1]) <= WinliteWeb.kLastFunctionKey) {
+        return vk.F1 + Number(match[1]) - 1;
       }
-      return WinliteWeb.fixedKeys[code] || 0;
+      return vk[WinliteWeb.fixedKeys[code]] || 0;
     },
 
     // The key's set 1 scan code, with kKeyExtended for the keys that send
@@ -178,44 +197,81 @@ mergeInto(LibraryManager.library, {
                        Math.floor(event.timeStamp) >>> 0]);
     },
 
+    // The page's element for the work area: Module.screen, or the canvas's parent.
+    find: function () {
+      if (!WinliteWeb.canvas) {
+        WinliteWeb.canvas = Module['canvas'] || document.getElementById('client');
+      }
+      WinliteWeb.screen = Module['screen'] || WinliteWeb.canvas.parentElement;
+    },
+
+    // The device pixel ratio in the fixed point the program reads.
+    ratio: function () {
+      return Math.round((window.devicePixelRatio || 1) * WinliteWeb.kRatioOne);
+    },
+
+    // A place a whole number of CSS pixels from the work area's corner lies
+    // on the device pixel it names in every browser; a fraction of a CSS
+    // pixel may be drawn a device pixel off. The nearest such place to the
+    // centred one, within [0, 2 * centred] so that the window stays inside
+    // the work area, or the centred one where none is near.
+    kPlaceSearch: 32,  // device pixels
+    exactPlace: function (centred, ratio) {
+      for (var step = 0; step <= WinliteWeb.kPlaceSearch; ++step) {
+        var candidates = [centred - step, centred + step];
+        for (var i = 0; i < candidates.length; ++i) {
+          var place = candidates[i];
+          var css = place / ratio;
+          if (place >= 0 && place <= 2 * centred && Math.abs(css - Math.round(css)) < 1e-6) {
+            return place;
+          }
+        }
+      }
+      return centred;
+    },
+
     // The page lost the keyboard: its keys' releases go elsewhere.
     onBlur: function () {
       WinliteWeb.push([WinliteWeb.kEventFocusLost, 0, 0, 0, 0]);
     },
 
-    // The canvas's laid-out size in device pixels, worked out from its CSS
-    // size where the browser does not observe device pixels.
+    // The whole device pixels of the work area, worked out from its CSS
+    // size: where it ends inside a device pixel (the touch controls beside
+    // it begin there), that pixel is not the window's.
+    kSlack: 1 / 64,  // what layout may leave short of a whole device pixel
     measure: function () {
-      var box = WinliteWeb.canvas.getBoundingClientRect();
+      var box = WinliteWeb.screen.getBoundingClientRect();
       var ratio = window.devicePixelRatio || 1;
-      return [Math.round(box.width * ratio), Math.round(box.height * ratio)];
+      return [Math.floor(box.width * ratio + WinliteWeb.kSlack),
+              Math.floor(box.height * ratio + WinliteWeb.kSlack)];
     },
 
     // A storm of resizes becomes one: only the latest size matters.
     resized: function (size) {
-      WinliteWeb.clientSize = size;
+      WinliteWeb.workSize = size;
       var last = WinliteWeb.queue[WinliteWeb.queue.length - 1];
       if (last && last[0] === WinliteWeb.kEventResized) {
         WinliteWeb.queue.pop();
       }
-      WinliteWeb.push([WinliteWeb.kEventResized, size[0], size[1], 0, 0]);
+      WinliteWeb.push([WinliteWeb.kEventResized, size[0], size[1], WinliteWeb.ratio(), 0]);
     },
 
     // The browser's own count of device pixels is exact where layout snaps
-    // the canvas to them. Where it is no count of device pixels at all (an
-    // emulated ratio that it leaves out), it is far from the CSS size times
-    // the ratio, and that product counts.
+    // the work area to them, and may round a fraction up, which the whole
+    // pixels from the CSS size do not. Where it is no count of device pixels
+    // at all (an emulated ratio that it leaves out), it is far from the CSS
+    // size times the ratio, and that product counts.
     onObserved: function (entries) {
       var entry = entries[entries.length - 1];
       var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
       var size = WinliteWeb.measure();
       if (box && Math.abs(box.inlineSize - size[0]) <= 1 && Math.abs(box.blockSize - size[1]) <= 1) {
-        size = [box.inlineSize, box.blockSize];
+        size = [Math.min(box.inlineSize, size[0]), Math.min(box.blockSize, size[1])];
       }
       WinliteWeb.resized(size);
     },
 
-    // A new device pixel ratio (zoom, another screen) changes the client
+    // A new device pixel ratio (zoom, another screen) changes the work
     // area's size in device pixels even where the CSS size stays. Where the
     // observer counts device pixels it reports the exact size after this.
     watchDensity: function () {
@@ -243,9 +299,9 @@ mergeInto(LibraryManager.library, {
       if (on) {
         WinliteWeb.observer = new ResizeObserver(WinliteWeb.onObserved);
         try {
-          WinliteWeb.observer.observe(WinliteWeb.canvas, { box: 'device-pixel-content-box' });
+          WinliteWeb.observer.observe(WinliteWeb.screen, { box: 'device-pixel-content-box' });
         } catch (error) {
-          WinliteWeb.observer.observe(WinliteWeb.canvas);
+          WinliteWeb.observer.observe(WinliteWeb.screen);
         }
       } else {
         WinliteWeb.observer.disconnect();
@@ -255,24 +311,26 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // The client area's size in device pixels: the canvas's as last observed,
-  // or as laid out before the first observation.
-  winlite_web_client_size__deps: ['$WinliteWeb'],
-  winlite_web_client_size: function (width, height) {
-    if (!WinliteWeb.canvas) {
-      WinliteWeb.canvas = Module['canvas'] || document.getElementById('client');
+  // The work area's size in device pixels, as last observed or as laid out
+  // before the first observation, and the device pixel ratio.
+  winlite_web_work_area__deps: ['$WinliteWeb'],
+  winlite_web_work_area: function (width, height, ratio) {
+    if (!WinliteWeb.screen) {
+      WinliteWeb.find();
     }
-    var size = WinliteWeb.clientSize || WinliteWeb.measure();
+    var size = WinliteWeb.workSize || WinliteWeb.measure();
     HEAP32[width >> 2] = size[0];
     HEAP32[height >> 2] = size[1];
+    HEAP32[ratio >> 2] = WinliteWeb.ratio();
   },
 
   // Opens the client area on the page's canvas and starts listening; keys
   // the page kept while the program loaded come first, in their order.
   winlite_web_open__deps: ['$WinliteWeb'],
   winlite_web_open: function () {
-    var canvas = Module['canvas'] || document.getElementById('client');
-    WinliteWeb.canvas = canvas;
+    WinliteWeb.canvas = null;
+    WinliteWeb.find();
+    var canvas = WinliteWeb.canvas;
     // Opaque: the program's pixels are, and the browser then puts them on
     // the canvas without weighing each by its alpha.
     WinliteWeb.context = canvas.getContext('2d', { alpha: false });
@@ -300,7 +358,7 @@ mergeInto(LibraryManager.library, {
   winlite_web_close__deps: ['$WinliteWeb'],
   winlite_web_close: function () {
     WinliteWeb.listen(false);
-    WinliteWeb.clientSize = null;
+    WinliteWeb.workSize = null;
     WinliteWeb.queue.length = 0;
     WinliteWeb.image = null;
     WinliteWeb.canvas.width = 0;
@@ -334,13 +392,22 @@ mergeInto(LibraryManager.library, {
     link.href = 'data:image/x-icon;base64,' + btoa(text);
   },
 
-  winlite_web_size_canvas__deps: ['$WinliteWeb'],
-  winlite_web_size_canvas: function (width, height) {
+  // Gives the canvas the client area's size and place in the work area, in
+  // device pixels; its CSS box is the same at the present ratio, so that
+  // each canvas pixel lies on one device pixel.
+  winlite_web_place_canvas__deps: ['$WinliteWeb'],
+  winlite_web_place_canvas: function (left, top, width, height) {
     var canvas = WinliteWeb.canvas;
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
+    var ratio = window.devicePixelRatio || 1;
+    var style = canvas.style;
+    style.left = WinliteWeb.exactPlace(left, ratio) / ratio + 'px';
+    style.top = WinliteWeb.exactPlace(top, ratio) / ratio + 'px';
+    style.width = width / ratio + 'px';
+    style.height = height / ratio + 'px';
   },
 
   // Puts the changed part of the RGBA pixel buffer (the canvas's size) on

@@ -162,7 +162,8 @@ void X11Display::Show(core::DisplayWindow window, core::ShowState state, bool wa
             XMapWindow(connection.display, id);
         }
         break;
-    default:
+    case core::ShowState::Normal:
+    case core::ShowState::Maximized:  // the X program starts with SW_SHOWDEFAULT, never this
         if (!wasShown) {
             SetInitialState(id, NormalState);
         }

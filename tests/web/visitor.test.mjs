@@ -135,34 +135,35 @@ describe('a slow start', () => {
     return [id, left, top, width, height];
   }));
 
-  test('"Loading…" with its progress from the first paint, then the program, and nothing shifts', async () => {
-    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
-    await withWatched(phone, async (page) => {
-      let release;
-      const released = new Promise((resolve) => { release = resolve; });
-      await page.route('**/wyreno.wasm', async (route) => { await released; await route.continue(); });
-      await page.goto(shared.site.url, { waitUntil: 'commit' });
-      await page.waitForSelector('#loading', { state: 'visible' });
-      await page.touchscreen.tap(5, 5);
-      const shown = await page.evaluate(() => ({
-        text: document.getElementById('loading').textContent.trim(),
-        status: document.getElementById('status').textContent,
-        canvasShown: !document.getElementById('client').hidden && document.getElementById('client').width > 0,
-      }));
-      assert.deepEqual(shown, { text: 'Loading…', status: 'Loading…', canvasShown: false });
-      const before = await layout(page);
-      release();
-      await page.waitForFunction(() => document.title.endsWith('%'));
-      assert.deepEqual(await layout(page), before, 'the layout moved when the program arrived');
-      const after = await page.evaluate(() => {
-        const progress = document.getElementById('progress');
-        return { hidden: document.getElementById('loading').hidden, value: progress.value, max: progress.max };
-      });
-      assert.equal(after.hidden, true);
-      assert.ok(after.max > 1000 && after.value === after.max, `progress ${after.value} of ${after.max}`);
-      await expectShows(page, [], 'loaded');
-    }, true);
-  });
+  test('"Loading…" with its progress from the first paint, then the program, and nothing shifts',
+    chromiumOnly('handling of requests'), async () => {
+      const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+      await withWatched(phone, async (page) => {
+        let release;
+        const released = new Promise((resolve) => { release = resolve; });
+        await page.route(kProgramFile, async (route) => { await released; await route.continue(); });
+        await page.goto(shared.site.url, { waitUntil: 'commit' });
+        await page.waitForSelector('#loading', { state: 'visible' });
+        await page.touchscreen.tap(5, 5);
+        const shown = await page.evaluate(() => ({
+          text: document.getElementById('loading').textContent.trim(),
+          status: document.getElementById('status').textContent,
+          canvasShown: !document.getElementById('client').hidden && document.getElementById('client').width > 0,
+        }));
+        assert.deepEqual(shown, { text: 'Loading…', status: 'Loading…', canvasShown: false });
+        const before = await layout(page);
+        release();
+        await page.waitForFunction(() => document.title.endsWith('%'));
+        assert.deepEqual(await layout(page), before, 'the layout moved when the program arrived');
+        const after = await page.evaluate(() => {
+          const progress = document.getElementById('progress');
+          return { hidden: document.getElementById('loading').hidden, value: progress.value, max: progress.max };
+        });
+        assert.equal(after.hidden, true);
+        assert.ok(after.max > 1000 && after.value === after.max, `progress ${after.value} of ${after.max}`);
+        await expectShows(page, [], 'loaded');
+      }, true);
+    });
 });
 
 // A copy of the site to break, served and removed after the file's tests.

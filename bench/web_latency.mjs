@@ -140,7 +140,9 @@ async function startFigures(browser, site) {
     await page.goto(site.url);
     await page.waitForFunction(() => window.startMoments.title > 0);
     runs.push(await page.evaluate(() => {
-      const arrived = (file) => performance.getEntriesByName(new URL(file, location.href).href)[0].responseEnd;
+      // The page asks for its files with its build's name as the query.
+      const arrived = (file) => performance.getEntriesByType('resource')
+        .find((entry) => new URL(entry.name).pathname.endsWith(`/${file}`)).responseEnd;
       return {
         page: performance.getEntriesByType('navigation')[0].responseEnd,
         js: arrived('wyreno.js'),

@@ -201,10 +201,10 @@ describe('around the end', () => {
       ]);
       const notice = page.locator('#notice');
       await notice.waitFor({ state: 'visible' });
-      assert.match(await notice.innerText(), /ended with exit code 0\./);
+      assert.equal(await page.locator('#notice-text').innerText(), 'Wyřeno has ended.');
       await page.setViewportSize({ width: 300, height: 300 });
       await page.keyboard.press('ArrowUp');
-      assert.match(await notice.innerText(), /ended with exit code 0\./);
+      assert.equal(await page.locator('#notice-text').innerText(), 'Wyřeno has ended.');
     });
   });
 });

@@ -52,27 +52,29 @@ export async function serveSite(folder = siteDir) {
   };
 }
 
+// Chromium runs without network services, GPU or sandbox, which a root user
+// inside a container lacks.
+export const chromiumOptions = {
+  executablePath: chromiumPath,
+  headless: true,
+  args: [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
+};
+
 // The headless browser with a fresh profile (playwright-core gives every
-// launch a new temporary --user-data-dir and removes it at close). Chromium
-// runs without network services, GPU or sandbox, which a root user inside a
-// container lacks.
+// launch a new temporary --user-data-dir and removes it at close).
 export function launchBrowser() {
   if (browserName === 'firefox') {
     return launchFirefox();
   }
-  return chromium.launch({
-    executablePath: chromiumPath,
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  return chromium.launch(chromiumOptions);
 }
 
 // A new page that records page errors and console errors; check() throws

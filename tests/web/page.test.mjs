@@ -269,7 +269,7 @@ describe('touch controls', () => {
 
       await page.mouse.click(...await buttonCentre(page, 'Quit'));
       await waitForNotice(page);
-      assert.equal((await notice(page)).text, 'Wyřeno has ended with exit code 0.');
+      assert.equal((await notice(page)).text, 'Wyřeno has ended.');
     });
   });
 });
@@ -309,25 +309,42 @@ describe('a large page', () => {
 });
 
 describe('the end', () => {
-  test('Escape ends the program with exit code 0; starting again starts afresh', async () => {
+  test('Escape ends the program in plain words; Start again runs a new instance afresh, without the network', async () => {
     await withProgram(shared, async (page) => {
       await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Digit4');
+      await page.keyboard.press('Home');
       await page.keyboard.press('Escape');
       await waitForNotice(page);
-      assert.deepEqual(await notice(page),
-        { shown: true, text: 'Wyřeno has ended with exit code 0.', startAgain: true });
+      assert.deepEqual(await notice(page), { shown: true, text: 'Wyřeno has ended.', startAgain: true });
       assert.equal(await page.evaluate(() => document.getElementById('client').hidden), true);
+      const button = await page.evaluate(() => {
+        const box = document.getElementById('start-again').getBoundingClientRect();
+        return [box.width, box.height];
+      });
+      assert.ok(button[0] >= 44 && button[1] >= 44, `Start again is ${button.join(' x ')} CSS px`);
       // Keys after the end reach nothing and break nothing.
       await page.keyboard.press('ArrowLeft');
       await page.keyboard.press('Escape');
-      assert.match((await notice(page)).text, /exit code 0/);
+      assert.equal((await notice(page)).text, 'Wyřeno has ended.');
 
-      // Start again has the focus: Enter presses it.
+      // Start again has the focus: Enter presses it. The program starts from
+      // the module it has, as a new instance, asking the site for nothing.
+      const requests = () => page.evaluate(() => performance.getEntriesByType('resource').length);
+      const before = await requests();
       assert.equal(await page.evaluate(() => document.activeElement.id), 'start-again');
       await page.keyboard.press('Enter');
       // The page reloads: its notice shows until then.
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again');
+      assert.equal(await requests(), before, 'files asked for by starting again');
+
+      // Its keys count once: the ended instance no longer listens.
+      await page.keyboard.press('ArrowUp');
+      await expectShows(page, ['wheel+'], 'a key after starting again');
+      await page.keyboard.press('Escape');
+      await waitForNotice(page);
+      assert.equal((await notice(page)).text, 'Wyřeno has ended.');
     });
   });
 });

@@ -84,9 +84,13 @@ test('only the folder\'s files: no listings, nothing outside it, also through li
   }
 });
 
-// What a visitor downloads, and nothing of the build: a deployment copies
-// the folder as it is.
-const kSiteFiles = ['index.html', 'wyreno-wasm.js', 'wyreno.ico', 'wyreno.js', 'wyreno.wasm'];
+// What a visitor downloads (with what installing the site and keeping it
+// offline fetch), and nothing of the build: a deployment copies the folder
+// as it is.
+const kSiteFiles = [
+  'apple-touch-icon.png', 'icon-192.png', 'icon-512.png', 'icon-maskable.png', 'index.html',
+  'manifest.webmanifest', 'sw.js', 'wyreno-wasm.js', 'wyreno.ico', 'wyreno.js', 'wyreno.wasm',
+];
 
 test('the site folder holds exactly what a visitor downloads', () => {
   const files = readdirSync(siteDir, { recursive: true, withFileTypes: true })

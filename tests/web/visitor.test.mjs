@@ -2,7 +2,9 @@
 // screen pixel for pixel at every device pixel ratio and after the ratio
 // changes, a page without pinch or double-tap zoom, keys pressed while the
 // program loads, the page opened from disk, and plain sentences when the
-// program cannot load or stops.
+// program cannot load or stops. In Firefox, what needs neither Chromium's
+// screenshots nor its own handling of requests: a broken site, a crash and
+// the page from disk.
 import { cpSync, mkdtempSync, rmSync, truncateSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -10,11 +12,17 @@ import { pathToFileURL } from 'node:url';
 import { after, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasState, decodePng, expectShows, fitted, pictureDifference, placeOf, serveSite, sharedBrowser,
-  siteDir, testPagesDir, waitForCanvasSize, waitForFirstTitle, watchedPage, withProgram,
+  browserName, canvasState, decodePng, expected, expectShows, fitted, pictureDifference, placeOf,
+  serveSite, sharedBrowser, siteDir, testPagesDir, waitForCanvasSize, waitForFirstTitle, watchedPage,
+  withProgram,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
+const chromiumOnly = (what) => ({ skip: browserName !== 'chromium' && `needs Chromium's ${what}` });
+
+// The program's files as the page asks for them, with its build's name.
+const kProgramFile = /\/wyreno\.wasm(\?|$)/;
+const kProgramScript = /\/wyreno\.js(\?|$)/;
 
 // The screen's pixels under the canvas, from a screenshot at device scale
 // with the keys guide put away, against the engine's picture for the
@@ -41,7 +49,7 @@ async function screenDifference(page, operations, session = null) {
   return pictureDifference(onScreen, width, height, operations, shownWidth, shownHeight);
 }
 
-describe('a sharp picture', () => {
+describe('a sharp picture', chromiumOnly('screenshots and zoom'), () => {
   // [CSS width, height, device pixel ratio]
   const screens = [[320, 240, 1], [320, 240, 1.25], [321, 243, 1.25], [322, 241, 1.5], [300, 200, 2], [130, 110, 3]];
 
@@ -77,7 +85,7 @@ describe('a sharp picture', () => {
   });
 });
 
-describe('a touch screen', () => {
+describe('a touch screen', chromiumOnly('touch events'), () => {
   test('double taps and pinches do not zoom or move the page', async () => {
     const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
     await withProgram(shared, phone, async (page) => {
@@ -98,12 +106,12 @@ describe('a touch screen', () => {
   });
 });
 
-describe('keys while the program loads', () => {
+describe('keys while the program loads', chromiumOnly('handling of requests'), () => {
   test('are kept and reach the program in order once it runs', async () => {
     await withWatched({ viewport: { width: 240, height: 200 } }, async (page) => {
       let release;
       const released = new Promise((resolve) => { release = resolve; });
-      await page.route('**/wyreno.wasm', async (route) => { await released; await route.continue(); });
+      await page.route(kProgramFile, async (route) => { await released; await route.continue(); });
       await page.goto(shared.site.url);
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('Digit4');
@@ -127,34 +135,35 @@ describe('a slow start', () => {
     return [id, left, top, width, height];
   }));
 
-  test('"Loading…" with its progress from the first paint, then the program, and nothing shifts', async () => {
-    const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
-    await withWatched(phone, async (page) => {
-      let release;
-      const released = new Promise((resolve) => { release = resolve; });
-      await page.route('**/wyreno.wasm', async (route) => { await released; await route.continue(); });
-      await page.goto(shared.site.url, { waitUntil: 'commit' });
-      await page.waitForSelector('#loading', { state: 'visible' });
-      await page.touchscreen.tap(5, 5);
-      const shown = await page.evaluate(() => ({
-        text: document.getElementById('loading').textContent.trim(),
-        status: document.getElementById('status').textContent,
-        canvasShown: !document.getElementById('client').hidden && document.getElementById('client').width > 0,
-      }));
-      assert.deepEqual(shown, { text: 'Loading…', status: 'Loading…', canvasShown: false });
-      const before = await layout(page);
-      release();
-      await page.waitForFunction(() => document.title.endsWith('%'));
-      assert.deepEqual(await layout(page), before, 'the layout moved when the program arrived');
-      const after = await page.evaluate(() => {
-        const progress = document.getElementById('progress');
-        return { hidden: document.getElementById('loading').hidden, value: progress.value, max: progress.max };
-      });
-      assert.equal(after.hidden, true);
-      assert.ok(after.max > 1000 && after.value === after.max, `progress ${after.value} of ${after.max}`);
-      await expectShows(page, [], 'loaded');
-    }, true);
-  });
+  test('"Loading…" with its progress from the first paint, then the program, and nothing shifts',
+    chromiumOnly('handling of requests'), async () => {
+      const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+      await withWatched(phone, async (page) => {
+        let release;
+        const released = new Promise((resolve) => { release = resolve; });
+        await page.route(kProgramFile, async (route) => { await released; await route.continue(); });
+        await page.goto(shared.site.url, { waitUntil: 'commit' });
+        await page.waitForSelector('#loading', { state: 'visible' });
+        await page.touchscreen.tap(5, 5);
+        const shown = await page.evaluate(() => ({
+          text: document.getElementById('loading').textContent.trim(),
+          status: document.getElementById('status').textContent,
+          canvasShown: !document.getElementById('client').hidden && document.getElementById('client').width > 0,
+        }));
+        assert.deepEqual(shown, { text: 'Loading…', status: 'Loading…', canvasShown: false });
+        const before = await layout(page);
+        release();
+        await page.waitForFunction(() => document.title.endsWith('%'));
+        assert.deepEqual(await layout(page), before, 'the layout moved when the program arrived');
+        const after = await page.evaluate(() => {
+          const progress = document.getElementById('progress');
+          return { hidden: document.getElementById('loading').hidden, value: progress.value, max: progress.max };
+        });
+        assert.equal(after.hidden, true);
+        assert.ok(after.max > 1000 && after.value === after.max, `progress ${after.value} of ${after.max}`);
+        await expectShows(page, [], 'loaded');
+      }, true);
+    });
 });
 
 // A copy of the site to break, served and removed after the file's tests.
@@ -168,9 +177,15 @@ function siteCopy(change) {
   return folder;
 }
 
-// Runs body(page, problems) in a new page; checks the page's problems only if asked.
+// Runs body(page, problems) in a new page; checks the page's problems only
+// if asked. Promise rejections that nothing handled count as problems.
 async function withWatched(options, body, check = false) {
   const watched = await watchedPage(shared.browser, options);
+  await watched.page.addInitScript(() => {
+    window.addEventListener('unhandledrejection', (event) => {
+      console.error(`unhandled rejection: ${event.reason}`);
+    });
+  });
   try {
     await body(watched.page, watched.problems);
   } finally {
@@ -189,7 +204,9 @@ async function shownNotice(page) {
 
 const kMissing = /^Wyřeno could not be loaded: its program file is missing from this site\. Reloading will not help/;
 const kDamaged = /^Wyřeno could not be loaded: its program file is damaged\. Reloading will not help/;
-const kNetwork = /^Wyřeno could not be loaded: the connection to the site failed\./;
+const kNetwork = /^Wyřeno could not be loaded: the connection to the site failed\. Please check the connection/;
+const siteFault = (status) => new RegExp(`^Wyřeno could not be loaded: the site answered with an error \\(${status}\\) ` +
+  'instead of its program file\\. The fault lies with the site, not with the connection');
 
 describe('a program that cannot load', () => {
   const wasm = (folder) => path.join(folder, 'wyreno.wasm');
@@ -218,27 +235,47 @@ describe('a program that cannot load', () => {
     });
   }
 
-  test('a failed connection: a plain sentence and "Start again", which then starts it', async () => {
-    await withWatched({}, async (page) => {
-      await page.route('**/wyreno.wasm', (route) => route.abort('connectionreset'), { times: 1 });
-      await page.goto(shared.site.url);
-      const notice = await shownNotice(page);
-      assert.match(notice.text, kNetwork);
-      assert.equal(notice.startAgain, true);
-      await page.click('#start-again');
-      // The page reloads: its notice shows until then.
-      await page.waitForFunction(() => document.title.endsWith('%'));
-      await expectShows(page, [], 'started again');
+  // [what, the request, how it fails, the sentence]. The module's request
+  // reset before the program's script has arrived leaves its failure waiting
+  // for the script: it must not surface as an unhandled rejection.
+  const answers = [
+    ['the connection broken while wyreno.js loads', kProgramScript, (route) => route.abort('connectionreset'), kNetwork],
+    ['the module\'s request reset early', kProgramFile, (route) => route.abort('connectionreset'), kNetwork],
+    ['the module refused (403)', kProgramFile, (route) => route.fulfill({ status: 403, body: 'Forbidden' }), siteFault(403)],
+    ['the module failing on the site (500)', kProgramFile, (route) => route.fulfill({ status: 500, body: 'Oops' }), siteFault(500)],
+    ['wyreno.js failing on the site (503)', kProgramScript, (route) => route.fulfill({ status: 503, body: '' }), siteFault(503)],
+  ];
+  for (const [name, request, fail, sentence] of answers) {
+    test(`${name}: says so, offers "Start again", which then starts it`, chromiumOnly('handling of requests'), async () => {
+      await withWatched({}, async (page, problems) => {
+        let failing = true;
+        await page.route(request, (route) => (failing ? fail(route) : route.continue()));
+        // The script waits until the module's request has failed.
+        await page.route(kProgramScript, async (route) => {
+          await new Promise((resolve) => { setTimeout(resolve, 300); });
+          await route.fallback();
+        });
+        await page.goto(shared.site.url);
+        const notice = await shownNotice(page);
+        assert.match(notice.text, sentence);
+        assert.equal(notice.startAgain, true);
+        failing = false;
+        await page.click('#start-again');
+        await page.waitForFunction(() => document.title.endsWith('%'));
+        await expectShows(page, [], 'started again');
+        assert.deepEqual(problems.filter((problem) => /unhandled|Uncaught|page error/.test(problem)), []);
+      });
     });
-  });
+  }
 });
 
 describe('a program that stops', () => {
-  test('a trap while running: a plain sentence and "Start again"', async () => {
+  test('a trap while running: a plain sentence and "Start again", which runs a new instance', async () => {
     await withWatched({ viewport: { width: 200, height: 160 } }, async (page, problems) => {
       await page.goto(shared.site.url);
       await waitForFirstTitle(page);
       await page.evaluate(() => {
+        window.putImageData = CanvasRenderingContext2D.prototype.putImageData;
         CanvasRenderingContext2D.prototype.putImageData = () => {
           throw new WebAssembly.RuntimeError('unreachable');
         };
@@ -247,28 +284,80 @@ describe('a program that stops', () => {
       assert.deepEqual(await shownNotice(page),
         { text: 'Wyřeno stopped because of an internal error.', startAgain: true });
       assert.match(problems.join('\n'), /unreachable/);
+
+      await page.evaluate(() => {
+        CanvasRenderingContext2D.prototype.putImageData = window.putImageData;
+        document.getElementById('start-again').click();
+      });
+      await page.waitForFunction(() => document.title.endsWith('%'));
+      await page.keyboard.press('ArrowUp');
+      await expectShows(page, ['wheel+'], 'a key after starting again');
     });
   });
+
+  // No failing start of the window can be brought about from outside, so a
+  // stand-in for the program's script ends at once with each code.
+  test('an end with a failure code says the window could not open; the code goes to the console',
+    chromiumOnly('handling of requests'), async () => {
+      for (const code of [1, 2]) {
+        await withWatched({}, async (page) => {
+          const messages = [];
+          page.on('console', (message) => messages.push(message.text()));
+          await page.route(kProgramScript, (route) => route.fulfill({
+            contentType: 'text/javascript',
+            body: `window.createWyreno = (program) => { program.onExit(${code}); return Promise.resolve(program); };`,
+          }));
+          await page.goto(shared.site.url);
+          assert.deepEqual(await shownNotice(page),
+            { text: 'Wyřeno stopped because it could not open its window.', startAgain: true });
+          assert.ok(messages.some((text) => text.includes(`exit code ${code}`)), messages.join('\n'));
+        }, true);
+      }
+    });
 });
 
 describe('the page opened from disk', () => {
   test('runs the program from its files', async () => {
     await withWatched({ viewport: { width: 240, height: 200 } }, async (page) => {
+      // No service worker is asked for: browsers keep none for files on disk.
+      await page.addInitScript(() => {
+        window.workersAskedFor = 0;
+        const container = window.ServiceWorkerContainer?.prototype;
+        if (container) {
+          const register = container.register;
+          container.register = function (...args) {
+            window.workersAskedFor += 1;
+            return register.apply(this, args);
+          };
+        }
+      });
       await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
       await waitForFirstTitle(page);
       await page.keyboard.press('ArrowUp');
       await expectShows(page, ['wheel+'], 'from disk');
+      assert.equal(await page.evaluate(() => window.workersAskedFor), 0);
     }, true);
   });
 
-  test('without the program script, says how to serve the folder', async () => {
-    const folder = siteCopy((copy) => unlinkSync(path.join(copy, 'wyreno-wasm.js')));
-    await withWatched({}, async (page) => {
-      await page.goto(pathToFileURL(path.join(folder, 'index.html')).href);
-      const notice = await shownNotice(page);
-      assert.match(notice.text, /cannot start from a file on disk.*scripts\/serve-web.*python3 -m http\.server/);
-      assert.equal(notice.startAgain, false);
+  const cases = [
+    ['wyreno-wasm.js missing', (copy) => unlinkSync(path.join(copy, 'wyreno-wasm.js')),
+      /^Wyřeno could not be loaded: the file wyreno-wasm\.js is missing from the folder of this page\./],
+    ['wyreno-wasm.js damaged', (copy) => truncateSync(path.join(copy, 'wyreno-wasm.js'), 30_000),
+      /^Wyřeno could not be loaded: the file wyreno-wasm\.js in the folder of this page is damaged\./],
+    ['wyreno-wasm.js another script', (copy) => writeFileSync(path.join(copy, 'wyreno-wasm.js'), 'window.other = 1;\n'),
+      /^Wyřeno could not be loaded: the file wyreno-wasm\.js in the folder of this page is damaged\./],
+    ['wyreno.js missing', (copy) => unlinkSync(path.join(copy, 'wyreno.js')),
+      /^Wyřeno could not be loaded: the file wyreno\.js is missing from the folder of this page\./],
+  ];
+  for (const [name, change, sentence] of cases) {
+    test(`${name}: names the file`, async () => {
+      const folder = siteCopy(change);
+      await withWatched({}, async (page) => {
+        await page.goto(pathToFileURL(path.join(folder, 'index.html')).href);
+        const notice = await shownNotice(page);
+        assert.match(notice.text, sentence);
+        assert.equal(notice.startAgain, false);
+      });
     });
-  });
+  }
 });
-

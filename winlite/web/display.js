@@ -338,6 +338,13 @@ mergeInto(LibraryManager.library, {
     WinliteWeb.queue.length = 0;
     canvas.hidden = true;
     WinliteWeb.listen(true);
+    // For the page, when the program has stopped for good (a trap): the
+    // display lets go of the page's events, so that a new instance has them.
+    Module['stopDisplay'] = function () {
+      WinliteWeb.listen(false);
+      WinliteWeb.wakeUp = null;
+      WinliteWeb.queue.length = 0;
+    };
     var early = Module['takeEarlyKeys'] ? Module['takeEarlyKeys']() : [];
     early.forEach(WinliteWeb.onKey);
   },

@@ -334,10 +334,11 @@ describe('the end', () => {
       const before = await requests();
       assert.equal(await page.evaluate(() => document.activeElement.id), 'start-again');
       await page.keyboard.press('Enter');
-      // The page reloads: its notice shows until then.
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again');
       assert.equal(await requests(), before, 'files asked for by starting again');
+      // The colour chosen in the last run is no longer marked.
+      assert.equal(await page.evaluate(() => document.querySelectorAll('[aria-pressed="true"]').length), 0);
 
       // Its keys count once: the ended instance no longer listens.
       await page.keyboard.press('ArrowUp');

@@ -15,6 +15,8 @@ using Clock = std::chrono::steady_clock;
 // No frame edge is anywhere near this thick; a larger value is not a frame.
 constexpr long kThickestFrameEdge = 1000;
 constexpr long kMaxPropertyLongs = 1024;
+// X screens are at most 32767 pixels across; a larger strut is not one.
+constexpr long kMaxStrut = 32767;
 
 // Ignores the errors of requests about a window that may have gone (a stale
 // window manager's check window) for as long as it lives, instead of letting
@@ -73,10 +75,29 @@ Atom ExistingAtom(::Display* display, const char* name)
     return XInternAtom(display, name, True);
 }
 
-// Whether a window manager runs that supports the frame request: its check
-// window names itself (one left by a manager that has gone does not), and
-// the request is among the hints it lists as supported.
-bool ManagerAnswersFrameRequests(::Display* display, ::Window root, Atom request)
+bool Lists(::Display* display, ::Window root, Atom hint)
+{
+    const std::vector<long> supported =
+        ReadLongs(display, root, ExistingAtom(display, "_NET_SUPPORTED"), XA_ATOM);
+    for (const long atom : supported) {
+        if (static_cast<Atom>(atom) == hint) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Someone has taken the root's SubstructureRedirect: a window manager.
+bool RootIsRedirected(::Display* display, ::Window root)
+{
+    XWindowAttributes attributes = {};
+    return XGetWindowAttributes(display, root, &attributes) != 0 &&
+           (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// A live manager's check window names itself; one left by a manager that has
+// gone is destroyed or names nothing.
+bool CheckWindowIsLive(::Display* display, ::Window root)
 {
     const Atom check = ExistingAtom(display, "_NET_SUPPORTING_WM_CHECK");
     const std::vector<long> named = ReadLongs(display, root, check, XA_WINDOW);
@@ -89,17 +110,7 @@ bool ManagerAnswersFrameRequests(::Display* display, ::Window root, Atom request
         ErrorTrap trap(display);
         namesItself = ReadLongs(display, manager, check, XA_WINDOW);
     }
-    if (namesItself.empty() || static_cast<::Window>(namesItself[0]) != manager) {
-        return false;
-    }
-    const std::vector<long> supported =
-        ReadLongs(display, root, ExistingAtom(display, "_NET_SUPPORTED"), XA_ATOM);
-    for (const long atom : supported) {
-        if (static_cast<Atom>(atom) == request) {
-            return true;
-        }
-    }
-    return false;
+    return !namesItself.empty() && static_cast<::Window>(namesItself[0]) == manager;
 }
 
 struct ExtentsChange {
@@ -160,15 +171,156 @@ bool AwaitExtents(::Display* display, ::Window probe, Atom extents,
     }
 }
 
+bool IsEmpty(const RECT& area)
+{
+    return area.right <= area.left || area.bottom <= area.top;
+}
+
+RECT Intersection(const RECT& a, const RECT& b)
+{
+    return RECT{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
+
+// _NET_WORKAREA of the current desktop (_NET_CURRENT_DESKTOP, else the first).
+bool PublishedWorkArea(::Display* display, ::Window root, RECT* area)
+{
+    const std::vector<long> desktops =
+        ReadLongs(display, root, ExistingAtom(display, "_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    const std::size_t desktop =
+        desktops.empty() || desktops[0] < 0 ? 0 : static_cast<std::size_t>(desktops[0]);
+    const std::vector<long> areas =
+        ReadLongs(display, root, ExistingAtom(display, "_NET_WORKAREA"), XA_CARDINAL);
+    const std::size_t at = desktop * 4;  // x, y, width, height per desktop
+    if (at + 3 >= areas.size() || areas[at + 2] <= 0 || areas[at + 3] <= 0) {
+        return false;
+    }
+    const auto left = static_cast<LONG>(areas[at]);
+    const auto top = static_cast<LONG>(areas[at + 1]);
+    *area = RECT{left, top, left + static_cast<LONG>(areas[at + 2]),
+                 top + static_cast<LONG>(areas[at + 3])};
+    return true;
+}
+
+// The windows that may reserve struts: the manager's client list, or without
+// a manager the root's mapped children (a panel running on its own).
+std::vector<::Window> StrutCandidates(::Display* display, ::Window root, bool managed)
+{
+    std::vector<::Window> windows;
+    if (managed) {
+        for (const long id : ReadLongs(display, root,
+                                       ExistingAtom(display, "_NET_CLIENT_LIST"), XA_WINDOW)) {
+            windows.push_back(static_cast<::Window>(id));
+        }
+        if (!windows.empty()) {
+            return windows;
+        }
+    }
+    ::Window rootReturned = None;
+    ::Window parent = None;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturned, &parent, &children, &count) != 0 &&
+        children != nullptr) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes = {};
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable && !attributes.override_redirect) {
+                windows.push_back(children[i]);
+            }
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return windows;
+}
+
+// Where two closed ranges of pixels overlap.
+bool Overlap(long first, long last, long otherFirst, long otherLast)
+{
+    return first <= otherLast && otherFirst <= last;
+}
+
+// The monitor less what the docks' struts reserve on it. A strut reserves a
+// band along an edge of the screen (not of the monitor), over the span its
+// partial form names; it cuts the monitor where that band reaches into it.
+RECT LeftByStruts(::Display* display, ::Window root, bool managed, const RECT& screen,
+                  const RECT& monitor, bool* reserved)
+{
+    enum { kLeft, kRight, kTop, kBottom, kLeftStart, kLeftEnd, kRightStart, kRightEnd,
+           kTopStart, kTopEnd, kBottomStart, kBottomEnd, kPartialCount };
+    const Atom partial = ExistingAtom(display, "_NET_WM_STRUT_PARTIAL");
+    const Atom plain = ExistingAtom(display, "_NET_WM_STRUT");
+    RECT free = monitor;
+    *reserved = false;
+    if (partial == None && plain == None) {
+        return free;
+    }
+    const long lastColumn = monitor.right - 1;
+    const long lastRow = monitor.bottom - 1;
+    ErrorTrap trap(display);  // a listed window may be gone
+    for (const ::Window window : StrutCandidates(display, root, managed)) {
+        std::vector<long> strut = ReadLongs(display, window, partial, XA_CARDINAL);
+        if (strut.size() < kPartialCount) {
+            strut = ReadLongs(display, window, plain, XA_CARDINAL);
+            if (strut.size() < 4) {
+                continue;
+            }
+            // The plain form spans whole edges.
+            strut.resize(kPartialCount, 0);
+            strut[kLeftEnd] = strut[kRightEnd] = screen.bottom - 1;
+            strut[kTopEnd] = strut[kBottomEnd] = screen.right - 1;
+        }
+        for (int edge = kLeft; edge <= kBottom; ++edge) {
+            if (strut[edge] <= 0 || strut[edge] > kMaxStrut) {
+                continue;
+            }
+            *reserved = true;
+        }
+        if (strut[kLeft] > 0 && strut[kLeft] <= kMaxStrut &&
+            Overlap(strut[kLeftStart], strut[kLeftEnd], monitor.top, lastRow) &&
+            screen.left + strut[kLeft] > free.left) {
+            free.left = static_cast<LONG>(screen.left + strut[kLeft]);
+        }
+        if (strut[kRight] > 0 && strut[kRight] <= kMaxStrut &&
+            Overlap(strut[kRightStart], strut[kRightEnd], monitor.top, lastRow) &&
+            screen.right - strut[kRight] < free.right) {
+            free.right = static_cast<LONG>(screen.right - strut[kRight]);
+        }
+        if (strut[kTop] > 0 && strut[kTop] <= kMaxStrut &&
+            Overlap(strut[kTopStart], strut[kTopEnd], monitor.left, lastColumn) &&
+            screen.top + strut[kTop] > free.top) {
+            free.top = static_cast<LONG>(screen.top + strut[kTop]);
+        }
+        if (strut[kBottom] > 0 && strut[kBottom] <= kMaxStrut &&
+            Overlap(strut[kBottomStart], strut[kBottomEnd], monitor.left, lastColumn) &&
+            screen.bottom - strut[kBottom] < free.bottom) {
+            free.bottom = static_cast<LONG>(screen.bottom - strut[kBottom]);
+        }
+    }
+    return free;
+}
+
 }  // namespace
 
-core::FrameSize AskWindowManagerFrame(::Display* display, int screen,
-                                      std::chrono::milliseconds patience)
+Manager RunningManager(::Display* display, int screen)
 {
     const ::Window root = RootWindow(display, screen);
+    if (CheckWindowIsLive(display, root)) {
+        return Manager::kExtended;
+    }
+    return RootIsRedirected(display, root) ? Manager::kIcccm : Manager::kNone;
+}
+
+FrameAnswer AskWindowManagerFrame(::Display* display, int screen,
+                                  std::chrono::milliseconds patience)
+{
+    const FrameAnswer guess{kClassicFrame, false};
+    const ::Window root = RootWindow(display, screen);
     const Atom request = ExistingAtom(display, "_NET_REQUEST_FRAME_EXTENTS");
-    if (request == None || !ManagerAnswersFrameRequests(display, root, request)) {
-        return kClassicFrame;
+    if (request == None || !CheckWindowIsLive(display, root) || !Lists(display, root, request)) {
+        return guess;
     }
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
 
@@ -186,31 +338,114 @@ core::FrameSize AskWindowManagerFrame(::Display* display, int screen,
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
     XFlush(display);
 
-    core::FrameSize frame = kClassicFrame;
-    if (!AwaitExtents(display, probe, extents, patience, &frame)) {
-        frame = kClassicFrame;
+    FrameAnswer answer = guess;
+    answer.told = AwaitExtents(display, probe, extents, patience, &answer.frame);
+    if (!answer.told) {
+        answer.frame = kClassicFrame;
     }
     XDestroyWindow(display, probe);
-    return frame;
+    return answer;
 }
 
-RECT WorkArea(::Display* display, int screen)
+bool FrameAround(::Display* display, int screen, ::Window window, core::FrameSize* frame)
 {
     const ::Window root = RootWindow(display, screen);
-    const std::vector<long> desktops =
-        ReadLongs(display, root, ExistingAtom(display, "_NET_CURRENT_DESKTOP"), XA_CARDINAL);
-    const std::size_t desktop =
-        desktops.empty() || desktops[0] < 0 ? 0 : static_cast<std::size_t>(desktops[0]);
-    const std::vector<long> areas =
-        ReadLongs(display, root, ExistingAtom(display, "_NET_WORKAREA"), XA_CARDINAL);
-    const std::size_t at = desktop * 4;  // x, y, width, height per desktop
-    if (at + 3 < areas.size() && areas[at + 2] > 0 && areas[at + 3] > 0) {
-        const auto left = static_cast<LONG>(areas[at]);
-        const auto top = static_cast<LONG>(areas[at + 1]);
-        return RECT{left, top, left + static_cast<LONG>(areas[at + 2]),
-                    top + static_cast<LONG>(areas[at + 3])};
+    const Atom extents = ExistingAtom(display, "_NET_FRAME_EXTENTS");
+    if (extents != None && ReadExtents(display, window, extents, frame)) {
+        return true;
     }
-    return RECT{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    if (CheckWindowIsLive(display, root) && Lists(display, root, extents)) {
+        return false;  // the manager sets the hint; it has not yet
+    }
+    // The frame window is the ancestor that is a child of the root; its
+    // border is part of the frame.
+    ErrorTrap trap(display);
+    ::Window top = window;
+    for (;;) {
+        ::Window rootReturned = None;
+        ::Window parent = None;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, top, &rootReturned, &parent, &children, &count) == 0) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root || parent == None) {
+            break;
+        }
+        top = parent;
+    }
+    if (top == window) {
+        return false;  // not reparented (yet)
+    }
+    XWindowAttributes outer = {};
+    XWindowAttributes inner = {};
+    int clientX = 0;
+    int clientY = 0;
+    ::Window child = None;
+    if (XGetWindowAttributes(display, top, &outer) == 0 ||
+        XGetWindowAttributes(display, window, &inner) == 0 ||
+        XTranslateCoordinates(display, window, root, 0, 0, &clientX, &clientY, &child) == 0) {
+        return false;
+    }
+    const int outerWidth = outer.width + 2 * outer.border_width;
+    const int outerHeight = outer.height + 2 * outer.border_width;
+    const core::FrameSize measured{clientX - outer.x, clientY - outer.y,
+                                   outer.x + outerWidth - clientX - inner.width,
+                                   outer.y + outerHeight - clientY - inner.height};
+    if (measured.left < 0 || measured.top < 0 || measured.right < 0 || measured.bottom < 0 ||
+        measured.left > kThickestFrameEdge || measured.top > kThickestFrameEdge ||
+        measured.right > kThickestFrameEdge || measured.bottom > kThickestFrameEdge) {
+        return false;
+    }
+    *frame = measured;
+    return true;
+}
+
+RECT WorkAreaOn(::Display* display, int screen, const RECT& monitor)
+{
+    const ::Window root = RootWindow(display, screen);
+    const RECT whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    const bool managed = CheckWindowIsLive(display, root);
+    const bool wholeScreen = monitor.left <= whole.left && monitor.top <= whole.top &&
+                             monitor.right >= whole.right && monitor.bottom >= whole.bottom;
+    RECT published = {};
+    const bool hasPublished = managed && PublishedWorkArea(display, root, &published);
+    if (wholeScreen && hasPublished) {
+        return Intersection(published, monitor);
+    }
+    bool reserved = false;
+    const RECT free = LeftByStruts(display, root, managed, whole, monitor, &reserved);
+    if (!reserved && hasPublished) {
+        const RECT part = Intersection(published, monitor);
+        return IsEmpty(part) ? monitor : part;
+    }
+    return IsEmpty(free) ? monitor : free;
+}
+
+ClientSize SettledClient(ClientSize client, const core::FrameSize& assumed,
+                         const core::FrameSize& real, int monitorWidth)
+{
+    const int outerHeight = client.height + assumed.top + assumed.bottom;
+    ClientSize settled = {client.width, outerHeight - real.top - real.bottom};
+    if (settled.height < 1) {
+        settled.height = 1;
+    }
+    if (client.height > 0) {
+        const long long scaled =
+            (static_cast<long long>(client.width) * settled.height + client.height / 2) /
+            client.height;
+        settled.width = static_cast<int>(scaled);
+    }
+    if (monitorWidth > 0 && settled.width > monitorWidth) {
+        settled.width = monitorWidth;
+    }
+    if (settled.width < 1) {
+        settled.width = 1;
+    }
+    return settled;
 }
 
 }  // namespace winlite::x11

@@ -26,6 +26,16 @@ struct Atoms {
     Atom utf8String;
     Atom netIcon;
     Atom netPid;
+    Atom netFrameExtents;
+};
+
+// A window opened before the window manager told its frame: the client size
+// it was given and the frame that size assumed.
+struct UnsettledWindow {
+    ::Window id;
+    int clientWidth;
+    int clientHeight;
+    core::FrameSize assumed;
 };
 
 // The connection and what all windows share.
@@ -40,8 +50,13 @@ struct Connection {
     Cursor arrow = None;
     std::vector<IconPixmaps> icons;  // one per icon shown, made with its first window
     // The window manager's frame, asked once, when a size first depends on it.
+    // Settled once the manager has told it (or no manager runs, so no frame
+    // comes); until then each new window is noted and settles when its frame
+    // shows.
     bool frameKnown = false;
+    bool frameSettled = false;
     core::FrameSize frame = {};
+    std::vector<UnsettledWindow> unsettled;
     Atoms atoms = {};
     int argc = 0;  // the program's arguments, for WM_COMMAND and the resource name
     char** argv = nullptr;
@@ -50,6 +65,15 @@ struct Connection {
 };
 
 Connection& TheConnection();
+
+// The primary monitor's work area in root coordinates: windows are placed
+// relative to its top left corner.
+RECT PrimaryWorkArea();
+
+// The window's frame may have become known (its _NET_FRAME_EXTENTS changed,
+// or a manager reparented it): a window opened with an assumed frame takes
+// the size that fits the real one.
+void SettleFrame(::Window id);
 
 class X11Display final : public core::Display {
 public:

@@ -61,6 +61,14 @@ void HandleEvent(XEvent& event)
         // Also sent for moves; the core sends WM_SIZE only when the size changed.
         core::OnResized(window, event.xconfigure.width, event.xconfigure.height);
         break;
+    case PropertyNotify:
+        if (event.xproperty.atom == connection.atoms.netFrameExtents) {
+            SettleFrame(event.xproperty.window);
+        }
+        break;
+    case ReparentNotify:
+        SettleFrame(event.xreparent.window);
+        break;
     case UnmapNotify:
         core::OnScreenChanged(window, false);
         break;

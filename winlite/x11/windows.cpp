@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "x11/desktop.h"
 #include "x11/display.h"
 #include "x11/text.h"
 
@@ -14,6 +16,22 @@ namespace winlite::x11 {
 namespace {
 
 constexpr std::size_t kTitleSize = 1024;  // UTF-8 bytes of a title, with its zero
+constexpr long kWindowEvents = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+
+bool SameFrame(const core::FrameSize& a, const core::FrameSize& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void Forget(std::vector<UnsettledWindow>& unsettled, ::Window id)
+{
+    for (auto at = unsettled.begin(); at != unsettled.end(); ++at) {
+        if (at->id == id) {
+            unsettled.erase(at);
+            return;
+        }
+    }
+}
 
 void SetUtf8Property(::Window id, Atom property, const char* text, std::size_t length)
 {
@@ -119,7 +137,10 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
 
     XSetWindowAttributes attributes = {};
     unsigned long mask = CWEventMask | CWBitGravity;
-    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+    attributes.event_mask = kWindowEvents;
+    if (!connection.frameSettled) {
+        attributes.event_mask |= PropertyChangeMask;  // for _NET_FRAME_EXTENTS
+    }
     attributes.bit_gravity = ForgetGravity;  // a resize repaints everything anyway
     if (window.hasBackground) {
         // The server then clears exposed areas in the class colour at once.
@@ -133,11 +154,19 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
         attributes.cursor = connection.arrow;
         mask |= CWCursor;
     }
-    const ::Window id = XCreateWindow(connection.display, connection.root, window.x, window.y,
+    // Positions count from the primary monitor's work area.
+    const RECT work = PrimaryWorkArea();
+    core::WindowDescription placed = window;
+    placed.x += work.left;
+    placed.y += work.top;
+    const ::Window id = XCreateWindow(connection.display, connection.root, placed.x, placed.y,
                                       static_cast<unsigned>(width), static_cast<unsigned>(height),
                                       0, CopyFromParent, InputOutput, CopyFromParent, mask,
                                       &attributes);
-    DescribeWindow(id, window, width, height);
+    DescribeWindow(id, placed, width, height);
+    if (!connection.frameSettled) {
+        connection.unsettled.push_back(UnsettledWindow{id, width, height, connection.frame});
+    }
     if (connection.gc == nullptr) {
         connection.gc = XCreateGC(connection.display, id, 0, nullptr);
     }
@@ -171,9 +200,39 @@ void X11Display::Show(core::DisplayWindow window, int showCommand, bool wasShown
     XFlush(connection.display);
 }
 
+void SettleFrame(::Window id)
+{
+    Connection& connection = TheConnection();
+    const UnsettledWindow* window = nullptr;
+    for (const UnsettledWindow& candidate : connection.unsettled) {
+        if (candidate.id == id) {
+            window = &candidate;
+        }
+    }
+    core::FrameSize real = {};
+    if (window == nullptr || !FrameAround(connection.display, connection.screen, id, &real)) {
+        return;
+    }
+    // Every later window gets this frame from the start.
+    connection.frame = real;
+    connection.frameSettled = true;
+    if (!SameFrame(real, window->assumed)) {
+        const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
+        const ClientSize settled =
+            SettledClient(ClientSize{window->clientWidth, window->clientHeight},
+                          window->assumed, real, monitor.right - monitor.left);
+        XResizeWindow(connection.display, id, static_cast<unsigned>(settled.width),
+                      static_cast<unsigned>(settled.height));
+    }
+    XSelectInput(connection.display, id, kWindowEvents);
+    Forget(connection.unsettled, id);
+    XFlush(connection.display);
+}
+
 void X11Display::Destroy(core::DisplayWindow window)
 {
     Connection& connection = TheConnection();
+    Forget(connection.unsettled, XWindowOf(window));
     XDestroyWindow(connection.display, XWindowOf(window));
     XFlush(connection.display);
 }

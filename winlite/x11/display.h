@@ -30,13 +30,23 @@ struct Atoms {
 };
 
 // A window opened before the window manager told its frame: the client size
-// it was given and the frame that size assumed.
+// it was given and the frame that size assumed. Until it has the size that
+// fits the real frame, its exposures wait, so that it is not painted at the
+// size it is about to leave; never longer than kSettlingPatienceMs after an
+// exposure, as a manager may keep the size or never tell the frame.
 struct UnsettledWindow {
     ::Window id;
     int clientWidth;
     int clientHeight;
     core::FrameSize assumed;
+    int width;          // the size it has now
+    int height;
+    bool resizing;      // asked for the settled size, not there yet
+    bool holding;       // exposures wait
+    bool exposureHeld;  // an exposure came meanwhile
 };
+
+constexpr int kSettlingPatienceMs = 100;
 
 // The connection and what all windows share.
 struct Connection {
@@ -71,9 +81,26 @@ Connection& TheConnection();
 RECT PrimaryWorkArea();
 
 // The window's frame may have become known (its _NET_FRAME_EXTENTS changed,
-// or a manager reparented it): a window opened with an assumed frame takes
+// or a manager reparented it): a window opened with an assumed frame asks for
 // the size that fits the real one.
 void SettleFrame(::Window id);
+
+// Whether an exposure of the window waits, as the window is changing to its
+// settled size; the exposure is then noted.
+bool HoldsExposure(::Window id);
+
+// The window has this size now (its WM_SIZE has gone out). Once it differs
+// from the size it is leaving, the window is settled: the server exposes all
+// of it anew, and until then it counts as off the screen.
+void SettledSizeArrived(::Window id, int width, int height);
+
+// Whether an exposure waits for a window to settle (so that Wait waits no
+// longer than kSettlingPatienceMs for the next event).
+bool ExposureWaits();
+
+// Shows the windows whose exposures waited at the size they have; they may
+// still settle later.
+void StopHoldingExposures();
 
 class X11Display final : public core::Display {
 public:

@@ -165,7 +165,9 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
                                       &attributes);
     DescribeWindow(id, placed, width, height);
     if (!connection.frameSettled) {
-        connection.unsettled.push_back(UnsettledWindow{id, width, height, connection.frame});
+        connection.unsettled.push_back(
+            UnsettledWindow{id, width, height, connection.frame, width, height, false, true,
+                            false});
     }
     if (connection.gc == nullptr) {
         connection.gc = XCreateGC(connection.display, id, 0, nullptr);
@@ -200,33 +202,100 @@ void X11Display::Show(core::DisplayWindow window, int showCommand, bool wasShown
     XFlush(connection.display);
 }
 
+UnsettledWindow* FindUnsettled(::Window id)
+{
+    for (UnsettledWindow& window : TheConnection().unsettled) {
+        if (window.id == id) {
+            return &window;
+        }
+    }
+    return nullptr;
+}
+
+// The exposure held back, of the whole window at the size it has.
+void ReportHeldExposure(const UnsettledWindow& window)
+{
+    if (window.exposureHeld) {
+        core::OnScreenChanged(window.id, true);
+        core::OnExposed(window.id, RECT{0, 0, window.width, window.height});
+    }
+}
+
 void SettleFrame(::Window id)
 {
     Connection& connection = TheConnection();
-    const UnsettledWindow* window = nullptr;
-    for (const UnsettledWindow& candidate : connection.unsettled) {
-        if (candidate.id == id) {
-            window = &candidate;
-        }
-    }
+    UnsettledWindow* window = FindUnsettled(id);
     core::FrameSize real = {};
-    if (window == nullptr || !FrameAround(connection.display, connection.screen, id, &real)) {
+    if (window == nullptr || window->resizing ||
+        !FrameAround(connection.display, connection.screen, id, &real)) {
         return;
     }
     // Every later window gets this frame from the start.
     connection.frame = real;
     connection.frameSettled = true;
-    if (!SameFrame(real, window->assumed)) {
-        const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
-        const ClientSize settled =
-            SettledClient(ClientSize{window->clientWidth, window->clientHeight},
-                          window->assumed, real, monitor.right - monitor.left);
-        XResizeWindow(connection.display, id, static_cast<unsigned>(settled.width),
-                      static_cast<unsigned>(settled.height));
-    }
     XSelectInput(connection.display, id, kWindowEvents);
-    Forget(connection.unsettled, id);
+    if (SameFrame(real, window->assumed)) {
+        const UnsettledWindow settled = *window;
+        Forget(connection.unsettled, id);
+        ReportHeldExposure(settled);
+        return;
+    }
+    const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
+    const ClientSize size =
+        SettledClient(ClientSize{window->clientWidth, window->clientHeight}, window->assumed,
+                      real, monitor.right - monitor.left);
+    window->resizing = true;
+    XResizeWindow(connection.display, id, static_cast<unsigned>(size.width),
+                  static_cast<unsigned>(size.height));
     XFlush(connection.display);
+}
+
+bool HoldsExposure(::Window id)
+{
+    UnsettledWindow* window = FindUnsettled(id);
+    if (window == nullptr || !window->holding) {
+        return false;
+    }
+    window->exposureHeld = true;
+    return true;
+}
+
+void SettledSizeArrived(::Window id, int width, int height)
+{
+    UnsettledWindow* window = FindUnsettled(id);
+    if (window == nullptr) {
+        return;
+    }
+    const bool changed = width != window->width || height != window->height;
+    window->width = width;
+    window->height = height;
+    if (window->resizing && changed) {
+        // Its bit gravity forgets the contents: the server exposes it whole,
+        // and it is painted then, once, not also for the new size at once.
+        Forget(TheConnection().unsettled, id);
+        core::OnScreenChanged(id, false);
+    }
+}
+
+bool ExposureWaits()
+{
+    for (const UnsettledWindow& window : TheConnection().unsettled) {
+        if (window.holding && window.exposureHeld) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void StopHoldingExposures()
+{
+    for (UnsettledWindow& window : TheConnection().unsettled) {
+        if (window.holding) {
+            ReportHeldExposure(window);
+            window.holding = false;
+            window.exposureHeld = false;
+        }
+    }
 }
 
 void X11Display::Destroy(core::DisplayWindow window)

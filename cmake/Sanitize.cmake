@@ -9,11 +9,20 @@ set(WYRENO_SANITIZE_FLAGS
 # wyreno_add_sanitized(target
 #   SOURCES source...        the executable's own sources
 #   COMPILED_IN library...   libraries of ours whose sources are compiled in
+#                            (an interface library's sources are compiled in
+#                            by linking it)
 #   LINK library...)         what it links as it is (GTest, X11, ...)
 function(wyreno_add_sanitized target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;COMPILED_IN;LINK")
   set(sources ${arg_SOURCES})
+  set(source_libraries)
   foreach(library ${arg_COMPILED_IN})
+    get_target_property(library_type ${library} TYPE)
+    if(library_type STREQUAL INTERFACE_LIBRARY)
+      # Its sources come with it and are compiled as the target's own.
+      list(APPEND source_libraries ${library})
+      continue()
+    endif()
     get_target_property(library_dir ${library} SOURCE_DIR)
     get_target_property(library_sources ${library} SOURCES)
     foreach(source ${library_sources})
@@ -27,7 +36,7 @@ function(wyreno_add_sanitized target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
   endforeach()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/winlite)
-  target_link_libraries(${target} PRIVATE winlite_headers ${arg_LINK})
+  target_link_libraries(${target} PRIVATE winlite_headers ${source_libraries} ${arg_LINK})
   # -g: sanitizer reports name files and lines.
   target_compile_options(${target} PRIVATE ${WYRENO_SANITIZE_FLAGS} -g)
   target_link_options(${target} PRIVATE ${WYRENO_SANITIZE_FLAGS})

@@ -1,8 +1,9 @@
-# The WebAssembly build (emscripten): the shell over winlite's web display as
-# a static site in the build directory (index.html, wyreno.js, wyreno.wasm,
-# wyreno-wasm.js for opening it from disk, and the icon), which any static
-# host can serve. With WYRENO_TESTS the test and benchmark programs, defined
-# beside their sources, go to the pages in test/.
+# What the WebAssembly programs (emscripten) share: the site's folder and
+# the function that copies a file into it, and the options of every program
+# on winlite's web display. The program and its page (shell/) make a static
+# site in the build directory, which any static host can serve; with
+# WYRENO_TESTS the test and benchmark programs, defined beside their
+# sources, go to the pages in test/.
 
 # emcc runs node when it links, and Debian's emscripten needs node modules
 # from /usr/share/nodejs, which node does not search by itself.
@@ -20,12 +21,10 @@ function(wyreno_site_file target source destination)
   target_sources(${target} PRIVATE ${destination})
 endfunction()
 
-add_subdirectory(winlite)
-
-# The program: the shell over winlite's web display. While GetMessageA waits
-# for the browser's next event, ASYNCIFY suspends it: winlite_web_wait is the
-# one import that sleeps, and every function on the stack above it is
-# instrumented to unwind and rewind.
+# A program on the web display: while GetMessageA waits for the browser's
+# next event, ASYNCIFY suspends it: winlite_web_wait is the one import that
+# sleeps, and every function on the stack above it is instrumented to unwind
+# and rewind.
 #
 # ASYNCIFY_IGNORE_INDIRECT leaves calls through function pointers out of that
 # analysis, which keeps the instrumentation out of the painting code (window
@@ -53,22 +52,3 @@ set(WYRENO_WEB_DISPLAY_OPTIONS
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sMALLOC=emmalloc)
-add_executable(wyreno ${SHELL_SOURCES})
-target_link_libraries(wyreno PRIVATE curve winlite_web)
-winlite_add_resources(wyreno ${WYRENO_RESOURCES})
-target_link_options(wyreno PRIVATE ${WYRENO_WEB_DISPLAY_OPTIONS})
-set_target_properties(wyreno PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WYRENO_SITE_DIR})
-# The same program file as a script, which the page loads instead when it is
-# opened from disk: a browser fetches nothing from file:// addresses.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(TARGET wyreno POST_BUILD
-  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/embed-wasm.py
-          ${WYRENO_SITE_DIR}/wyreno.wasm ${WYRENO_SITE_DIR}/wyreno-wasm.js
-  BYPRODUCTS ${WYRENO_SITE_DIR}/wyreno-wasm.js
-  VERBATIM)
-
-# The page, whose canvas is the window's client area, and the program's icon
-# as its favicon until the program sets it from its icon resource.
-add_custom_target(web_site ALL)
-wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/winlite/web/index.html ${WYRENO_SITE_DIR}/index.html)
-wyreno_site_file(web_site ${PROJECT_SOURCE_DIR}/res/wyreno.ico ${WYRENO_SITE_DIR}/wyreno.ico)

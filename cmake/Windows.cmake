@@ -1,5 +1,6 @@
-# The 32-bit Windows executable; the Windows-side test programs and the
-# latency driver are defined beside their sources with wyreno_windows_tool.
+# What the 32-bit Windows programs share: Wyreno.exe (shell/) is built with
+# wyreno_own_startup, the Windows-side test programs and the latency driver
+# with wyreno_windows_tool; each is defined beside its sources.
 enable_language(RC)
 
 # Every Windows program beside Wyreno.exe in the build directory, where the
@@ -37,22 +38,14 @@ set(WYRENO_PROGRAM_LINK_OPTIONS
     -Wl,--dynamicbase,--nxcompat)
 set(WYRENO_PROGRAM_LIBRARIES msvcrt user32 gdi32 kernel32)
 
-target_compile_options(curve PRIVATE ${WYRENO_PROGRAM_COMPILE_OPTIONS})
-
-# A program built as Wyreno.exe: its own start-up, the import libraries only.
+# A program built as Wyreno.exe: its own start-up (wyreno_startup, defined in
+# shell/), the import libraries only.
 function(wyreno_own_startup target)
   target_compile_options(${target} PRIVATE ${WYRENO_PROGRAM_COMPILE_OPTIONS})
-  target_link_libraries(${target} PRIVATE ${WYRENO_PROGRAM_LIBRARIES})
+  target_link_libraries(${target} PRIVATE wyreno_startup ${WYRENO_PROGRAM_LIBRARIES})
   target_link_options(${target} PRIVATE ${WYRENO_PROGRAM_LINK_OPTIONS})
   set_target_properties(${target} PROPERTIES LINK_DEPENDS ${WYRENO_PROGRAM_LINKER_SCRIPT})
 endfunction()
-
-add_executable(Wyreno WIN32 ${SHELL_SOURCES} shell/start.cpp res/wyreno.rc)
-set_source_files_properties(res/wyreno.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/wyreno.ico)
-target_link_libraries(Wyreno PRIVATE curve)
-wyreno_own_startup(Wyreno)
-target_link_options(Wyreno PRIVATE ${WYRENO_GUI_LINK_OPTIONS})
 
 # A Windows program of the tests or benchmarks: the compiler's runtime linked
 # statically, whose start-up sets the same 53-bit x87 precision as the

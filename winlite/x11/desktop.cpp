@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace winlite::x11 {
@@ -178,8 +179,8 @@ bool IsEmpty(const RECT& area)
 
 RECT Intersection(const RECT& a, const RECT& b)
 {
-    return RECT{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
 }
 
 // _NET_WORKAREA of the current desktop (_NET_CURRENT_DESKTOP, else the first).
@@ -236,67 +237,70 @@ std::vector<::Window> StrutCandidates(::Display* display, ::Window root, bool ma
     return windows;
 }
 
-// Where two closed ranges of pixels overlap.
-bool Overlap(long first, long last, long otherFirst, long otherLast)
+// A strut's 12 values: left, right, top, bottom, then the first and last
+// pixel each spans along its edge; the plain form spans whole edges. Empty
+// when the window reserves nothing.
+std::vector<long> StrutOf(::Display* display, ::Window window, const RECT& screen)
 {
-    return first <= otherLast && otherFirst <= last;
+    constexpr std::size_t kPartialCount = 12;
+    constexpr std::size_t kPlainCount = 4;
+    std::vector<long> strut = ReadLongs(
+        display, window, ExistingAtom(display, "_NET_WM_STRUT_PARTIAL"), XA_CARDINAL);
+    if (strut.size() >= kPartialCount) {
+        strut.resize(kPartialCount);
+        return strut;
+    }
+    strut = ReadLongs(display, window, ExistingAtom(display, "_NET_WM_STRUT"), XA_CARDINAL);
+    if (strut.size() < kPlainCount) {
+        return {};
+    }
+    const long lastRow = screen.bottom - 1;
+    const long lastColumn = screen.right - 1;
+    return {strut[0], strut[1], strut[2], strut[3], 0, lastRow, 0, lastRow,
+            0,        lastColumn, 0,    lastColumn};
+}
+
+// Whether a band this thick, along pixels first to last of its edge, reaches
+// over pixels from to to of the same edge.
+bool Cuts(long thickness, long first, long last, long from, long to)
+{
+    return thickness > 0 && thickness <= kMaxStrut && first <= to && from <= last;
 }
 
 // The monitor less what the docks' struts reserve on it. A strut reserves a
-// band along an edge of the screen (not of the monitor), over the span its
-// partial form names; it cuts the monitor where that band reaches into it.
+// band along an edge of the screen (not of the monitor), over the span it
+// names; it cuts the monitor where that band reaches into it.
 RECT LeftByStruts(::Display* display, ::Window root, bool managed, const RECT& screen,
                   const RECT& monitor, bool* reserved)
 {
-    enum { kLeft, kRight, kTop, kBottom, kLeftStart, kLeftEnd, kRightStart, kRightEnd,
-           kTopStart, kTopEnd, kBottomStart, kBottomEnd, kPartialCount };
-    const Atom partial = ExistingAtom(display, "_NET_WM_STRUT_PARTIAL");
-    const Atom plain = ExistingAtom(display, "_NET_WM_STRUT");
+    enum { kLeft, kRight, kTop, kBottom, kLeftFirst, kLeftLast, kRightFirst, kRightLast,
+           kTopFirst, kTopLast, kBottomFirst, kBottomLast };
     RECT free = monitor;
     *reserved = false;
-    if (partial == None && plain == None) {
-        return free;
-    }
-    const long lastColumn = monitor.right - 1;
-    const long lastRow = monitor.bottom - 1;
     ErrorTrap trap(display);  // a listed window may be gone
     for (const ::Window window : StrutCandidates(display, root, managed)) {
-        std::vector<long> strut = ReadLongs(display, window, partial, XA_CARDINAL);
-        if (strut.size() < kPartialCount) {
-            strut = ReadLongs(display, window, plain, XA_CARDINAL);
-            if (strut.size() < 4) {
-                continue;
-            }
-            // The plain form spans whole edges.
-            strut.resize(kPartialCount, 0);
-            strut[kLeftEnd] = strut[kRightEnd] = screen.bottom - 1;
-            strut[kTopEnd] = strut[kBottomEnd] = screen.right - 1;
+        const std::vector<long> strut = StrutOf(display, window, screen);
+        if (strut.empty()) {
+            continue;
         }
-        for (int edge = kLeft; edge <= kBottom; ++edge) {
-            if (strut[edge] <= 0 || strut[edge] > kMaxStrut) {
-                continue;
-            }
-            *reserved = true;
+        *reserved = *reserved || strut[kLeft] > 0 || strut[kRight] > 0 || strut[kTop] > 0 ||
+                    strut[kBottom] > 0;
+        const long rows[] = {monitor.top, monitor.bottom - 1};
+        const long columns[] = {monitor.left, monitor.right - 1};
+        if (Cuts(strut[kLeft], strut[kLeftFirst], strut[kLeftLast], rows[0], rows[1])) {
+            free.left = std::max<LONG>(free.left, static_cast<LONG>(screen.left + strut[kLeft]));
         }
-        if (strut[kLeft] > 0 && strut[kLeft] <= kMaxStrut &&
-            Overlap(strut[kLeftStart], strut[kLeftEnd], monitor.top, lastRow) &&
-            screen.left + strut[kLeft] > free.left) {
-            free.left = static_cast<LONG>(screen.left + strut[kLeft]);
+        if (Cuts(strut[kRight], strut[kRightFirst], strut[kRightLast], rows[0], rows[1])) {
+            free.right =
+                std::min<LONG>(free.right, static_cast<LONG>(screen.right - strut[kRight]));
         }
-        if (strut[kRight] > 0 && strut[kRight] <= kMaxStrut &&
-            Overlap(strut[kRightStart], strut[kRightEnd], monitor.top, lastRow) &&
-            screen.right - strut[kRight] < free.right) {
-            free.right = static_cast<LONG>(screen.right - strut[kRight]);
+        if (Cuts(strut[kTop], strut[kTopFirst], strut[kTopLast], columns[0], columns[1])) {
+            free.top = std::max<LONG>(free.top, static_cast<LONG>(screen.top + strut[kTop]));
         }
-        if (strut[kTop] > 0 && strut[kTop] <= kMaxStrut &&
-            Overlap(strut[kTopStart], strut[kTopEnd], monitor.left, lastColumn) &&
-            screen.top + strut[kTop] > free.top) {
-            free.top = static_cast<LONG>(screen.top + strut[kTop]);
-        }
-        if (strut[kBottom] > 0 && strut[kBottom] <= kMaxStrut &&
-            Overlap(strut[kBottomStart], strut[kBottomEnd], monitor.left, lastColumn) &&
-            screen.bottom - strut[kBottom] < free.bottom) {
-            free.bottom = static_cast<LONG>(screen.bottom - strut[kBottom]);
+        if (Cuts(strut[kBottom], strut[kBottomFirst], strut[kBottomLast], columns[0],
+                 columns[1])) {
+            free.bottom =
+                std::min<LONG>(free.bottom, static_cast<LONG>(screen.bottom - strut[kBottom]));
         }
     }
     return free;

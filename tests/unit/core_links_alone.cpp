@@ -14,7 +14,7 @@ public:
     {
         return core::OpenedWindow{1, 100, 100, true};
     }
-    void Show(core::DisplayWindow /*window*/, int /*showCommand*/, bool /*wasShown*/) override {}
+    void Show(core::DisplayWindow /*window*/, core::ShowState /*state*/, bool /*wasShown*/) override {}
     void Destroy(core::DisplayWindow /*window*/) override { destroyed = true; }
     void SetTitle(core::DisplayWindow /*window*/, const char* /*title*/) override {}
     void FillRectangle(core::DisplayWindow /*window*/, const RECT& /*area*/,

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/core.h"
@@ -52,7 +53,10 @@ public:
         return core::OpenedWindow{++lastId, window.clientWidth, window.clientHeight,
                                   onScreenAtOpen};
     }
-    void Show(core::DisplayWindow /*window*/, int /*showCommand*/, bool /*wasShown*/) override {}
+    void Show(core::DisplayWindow /*window*/, core::ShowState state, bool wasShown) override
+    {
+        shown.emplace_back(state, wasShown);
+    }
     void Destroy(core::DisplayWindow window) override { destroyed.push_back(window); }
     void SetTitle(core::DisplayWindow /*window*/, const char* text) override { title = text; }
     void FillRectangle(core::DisplayWindow /*window*/, const RECT& area, COLORREF color) override
@@ -82,6 +86,7 @@ public:
     std::vector<Fill> fills;
     std::vector<Batch> batches;
     std::vector<core::DisplayWindow> destroyed;
+    std::vector<std::pair<core::ShowState, bool>> shown;  // each Show: state, wasShown
     std::string title;
     int paintsEnded = 0;
     // Events already there (Poll) and events still to come (Wait).
@@ -350,7 +355,7 @@ TEST_F(CoreTest, PostedThenArrivedThenQuitThenOnePaint)
     display_.arrived.push_back(
         [id] { core::OnKey(id, core::KeyEvent{'B', 0x30, false, true, false, false, 42}); });
     display_.arrived.push_back(
-        [id] { core::OnKey(id, core::KeyEvent{VK_MENU, 0x38, false, true, false, true, 43}); });
+        [id] { core::OnKey(id, core::KeyEvent{VK_MENU, 0x38, false, true, true, false, 43}); });
 
     MSG message;
     ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
@@ -557,52 +562,201 @@ TEST_F(CoreTest, SystemMetricsComeFromTheScreenItsWorkAreaAndTheFrame)
     }
 }
 
-// Every display reports keys the same way; the core alone decides the
-// message and its lParam, as the platform's keyboard driver does.
+// ---- Keys ------------------------------------------------------------------------
+
+// A display reports only that a key went down or up; the core keeps the key
+// state table and decides the message and its lParam, as the platform's
+// keyboard driver does. The rows run in order: each sees the table the rows
+// before it left.
 TEST_F(CoreTest, KeysBecomeTheirMessagesWithThePlatformsLParam)
 {
     struct Case {
         const char* name;
-        core::KeyEvent key;
+        UINT key;
+        UINT scanCode;
+        bool extended;
+        bool pressed;
+        bool alt;  // what the platform says of the Alt and Ctrl modifiers
+        bool control;
         UINT message;
         LPARAM lParam;
     };
+    constexpr bool kDown = true;
+    constexpr bool kUp = false;
     constexpr auto kReleased = static_cast<LPARAM>(0x80000000U);
     const Case cases[] = {
-        {"S pressed", {'S', 0x1F, false, true, false, false, 5}, WM_KEYDOWN, 0x001F0001},
-        {"S repeated", {'S', 0x1F, false, true, true, false, 6}, WM_KEYDOWN, 0x401F0001},
-        {"S released", {'S', 0x1F, false, false, false, false, 7}, WM_KEYUP,
-         kReleased | 0x401F0001},
-        {"Right arrow, extended", {VK_RIGHT, 0x4D, true, true, false, false, 8}, WM_KEYDOWN,
-         0x014D0001},
-        {"keypad 6 as Right, not extended", {VK_RIGHT, 0x4D, false, true, false, false, 9},
-         WM_KEYDOWN, 0x004D0001},
-        {"Alt+S", {'S', 0x1F, false, true, false, true, 10}, WM_SYSKEYDOWN, 0x201F0001},
-        {"Alt+S released", {'S', 0x1F, false, false, false, true, 11}, WM_SYSKEYUP,
-         kReleased | 0x601F0001},
-        {"Alt alone", {VK_MENU, 0x38, false, true, false, true, 12}, WM_SYSKEYDOWN, 0x20380001},
-        {"right Alt released", {VK_MENU, 0x38, true, false, false, false, 13}, WM_SYSKEYUP,
-         kReleased | 0x41380001},
-        {"F10", {VK_F10, 0x44, false, true, false, false, 14}, WM_SYSKEYDOWN, 0x00440001},
-        {"a key without a scan code", {'4', 0, false, true, false, false, 15}, WM_KEYDOWN, 1},
+        {"S pressed", 'S', 0x1F, false, kDown, false, false, WM_KEYDOWN, 0x001F0001},
+        {"S repeated", 'S', 0x1F, false, kDown, false, false, WM_KEYDOWN, 0x401F0001},
+        {"S released", 'S', 0x1F, false, kUp, false, false, WM_KEYUP, kReleased | 0x401F0001},
+        {"S released again", 'S', 0x1F, false, kUp, false, false, WM_KEYUP, kReleased | 0x401F0001},
+        {"Right arrow, extended", VK_RIGHT, 0x4D, true, kDown, false, false,
+         WM_KEYDOWN, 0x014D0001},
+        {"Right arrow released", VK_RIGHT, 0x4D, true, kUp, false, false, WM_KEYUP,
+         kReleased | 0x414D0001},
+        {"keypad 6 as Right, not extended", VK_RIGHT, 0x4D, false, kDown, false, false, WM_KEYDOWN,
+         0x004D0001},
+        {"keypad 6 released", VK_RIGHT, 0x4D, false, kUp, false, false, WM_KEYUP,
+         kReleased | 0x404D0001},
+        // Alt's own press has Alt held, its release has not.
+        {"Alt pressed", VK_MENU, 0x38, false, kDown, false, false, WM_SYSKEYDOWN, 0x20380001},
+        {"Alt repeated", VK_MENU, 0x38, false, kDown, true, false, WM_SYSKEYDOWN, 0x60380001},
+        {"Alt released alone", VK_MENU, 0x38, false, kUp, true, false, WM_SYSKEYUP,
+         kReleased | 0x40380001},
+        {"Alt pressed again", VK_MENU, 0x38, false, kDown, false, false, WM_SYSKEYDOWN, 0x20380001},
+        {"Alt+S", 'S', 0x1F, false, kDown, true, false, WM_SYSKEYDOWN, 0x201F0001},
+        {"Alt+S released", 'S', 0x1F, false, kUp, true, false, WM_SYSKEYUP, kReleased | 0x601F0001},
+        {"Alt released after S", VK_MENU, 0x38, false, kUp, true, false, WM_KEYUP,
+         kReleased | 0x40380001},
+        {"F10", VK_F10, 0x44, false, kDown, false, false, WM_SYSKEYDOWN, 0x00440001},
+        {"F10 released", VK_F10, 0x44, false, kUp, false, false,
+         WM_SYSKEYUP, kReleased | 0x40440001},
+        // Ctrl+Alt is AltGr to the platform: no system keys while Ctrl is held.
+        {"right Ctrl", VK_CONTROL, 0x1D, true, kDown, false, false, WM_KEYDOWN, 0x011D0001},
+        {"right Alt with Ctrl", VK_MENU, 0x38, true, kDown, false, true, WM_KEYDOWN, 0x21380001},
+        {"Ctrl+Alt+S", 'S', 0x1F, false, kDown, true, true, WM_KEYDOWN, 0x201F0001},
+        {"Ctrl+Alt+S released", 'S', 0x1F, false, kUp, true, true,
+         WM_KEYUP, kReleased | 0x601F0001},
+        {"right Ctrl released with Alt held", VK_CONTROL, 0x1D, true, kUp, true, true, WM_SYSKEYUP,
+         kReleased | 0x611D0001},
+        {"right Alt released", VK_MENU, 0x38, true, kUp, true, false,
+         WM_KEYUP, kReleased | 0x41380001},
+        // Shift by side: the right one is not down while the left one is.
+        {"left Shift", VK_SHIFT, 0x2A, false, kDown, false, false, WM_KEYDOWN, 0x002A0001},
+        {"right Shift too", VK_SHIFT, 0x36, false, kDown, false, false, WM_KEYDOWN, 0x00360001},
+        {"left Shift released", VK_SHIFT, 0x2A, false, kUp, false, false, WM_KEYUP,
+         kReleased | 0x402A0001},
+        {"right Shift repeated", VK_SHIFT, 0x36, false, kDown, false, false,
+         WM_KEYDOWN, 0x40360001},
+        {"a key without a scan code", '4', 0, false, kDown, false, false, WM_KEYDOWN, 1},
     };
     HWND window = OpenValidWindow();
     const core::DisplayWindow id = core::DisplayWindowOf(window);
+    DWORD time = 100;
     for (const Case& c : cases) {
-        core::OnKey(id, c.key);
+        core::OnKey(id, core::KeyEvent{c.key, c.scanCode, c.extended, c.pressed, c.alt, c.control,
+                                       ++time});
         MSG message;
         ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE) << c.name;
         EXPECT_EQ(message.hwnd, window) << c.name;
         EXPECT_EQ(message.message, c.message) << c.name;
-        EXPECT_EQ(message.wParam, c.key.virtualKey) << c.name;
+        EXPECT_EQ(message.wParam, c.key) << c.name;
         EXPECT_EQ(message.lParam, c.lParam) << c.name;
-        EXPECT_EQ(message.time, c.key.time) << c.name;
+        EXPECT_EQ(message.time, time) << c.name;
     }
     core::OnKey(id, core::KeyEvent{0, 0x70, false, true, false, false, 16});
-    core::OnKey(core::kNoDisplayWindow, core::KeyEvent{'S', 0x1F, false, true, false, false, 17});
+    core::OnKey(core::kNoDisplayWindow,
+                core::KeyEvent{'S', 0x1F, false, true, false, false, 17});
     MSG message;
     EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), -1)
         << "no message for a key without a virtual-key code or a window";
+}
+
+// The platform sends no releases to a window that lost the keyboard; the
+// keys held then are new presses when they come back.
+TEST_F(CoreTest, LosingTheKeyboardForgetsTheKeysDownWithoutAMessage)
+{
+    HWND window = OpenValidWindow();
+    const core::DisplayWindow id = core::DisplayWindowOf(window);
+    core::OnKey(id, core::KeyEvent{'S', 0x1F, false, true, false, false, 1});
+    core::OnKey(id, core::KeyEvent{VK_MENU, 0x38, false, true, false, false, 2});
+    core::OnFocusLost(id);
+    core::OnFocusLost(id + 1);  // a window the core does not know
+    core::OnKey(id, core::KeyEvent{'S', 0x1F, false, true, false, false, 3});
+    core::OnKey(id, core::KeyEvent{VK_MENU, 0x38, false, false, false, false, 4});
+
+    std::vector<std::pair<UINT, LPARAM>> received;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        received.emplace_back(message.message, message.lParam);
+    }
+    const std::vector<std::pair<UINT, LPARAM>> expected = {
+        {WM_KEYDOWN, 0x001F0001},
+        {WM_SYSKEYDOWN, 0x20380001},
+        {WM_KEYDOWN, 0x001F0001},  // a new press, not a repeat
+        // Alt went down before: its release alone is no system key.
+        {WM_KEYUP, static_cast<LPARAM>(0xC0380001U)},
+    };
+    EXPECT_EQ(received, expected);
+}
+
+// Alt+F4 closes the window through the default procedure, as the platform's
+// does: WM_SYSCOMMAND SC_CLOSE, WM_CLOSE, destruction, the quit message.
+TEST_F(CoreTest, AltF4ClosesTheWindowThroughTheDefaultProcedure)
+{
+    struct Case {
+        const char* name;
+        std::vector<core::KeyEvent> keys;
+        bool closes;
+    };
+    const core::KeyEvent altDown = {VK_MENU, 0x38, false, true, false, false, 1};
+    const core::KeyEvent controlDown = {VK_CONTROL, 0x1D, false, true, false, false, 1};
+    const core::KeyEvent altWithControl = {VK_MENU, 0x38, false, true, false, true, 1};
+    const core::KeyEvent f4 = {VK_F4, 0x3E, false, true, false, false, 2};
+    const core::KeyEvent altF4 = {VK_F4, 0x3E, false, true, true, false, 2};
+    const core::KeyEvent controlAltF4 = {VK_F4, 0x3E, false, true, true, true, 2};
+    const core::KeyEvent altF3 = {VK_F1 + 2, 0x3D, false, true, true, false, 2};
+    const Case cases[] = {
+        {"Alt, then F4", {altDown, altF4}, true},
+        {"Alt held since before the window had the keyboard", {altF4}, true},
+        {"F4 alone", {f4}, false},
+        {"Alt+F3", {altDown, altF3}, false},
+        {"Ctrl+Alt+F4", {controlDown, altWithControl, controlAltF4}, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        HWND window = OpenValidWindow();
+        const core::DisplayWindow id = core::DisplayWindowOf(window);
+        for (const core::KeyEvent& key : c.keys) {
+            display_.arrived.push_back([id, key] { core::OnKey(id, key); });
+        }
+        const BOOL result = RunLoop();
+        if (c.closes) {
+            EXPECT_EQ(result, FALSE) << c.name << ": the quit message ends the loop";
+            std::vector<UINT> expected(c.keys.size(), WM_SYSKEYDOWN);
+            expected.insert(expected.end(), {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY});
+            EXPECT_EQ(Messages(), expected) << c.name;
+            EXPECT_EQ(gReceived[c.keys.size()].wParam, SC_CLOSE) << c.name;
+            EXPECT_EQ(display_.destroyed, (std::vector<core::DisplayWindow>{id})) << c.name;
+        } else {
+            EXPECT_EQ(result, -1) << c.name << ": the loop runs dry";
+            EXPECT_EQ(Messages().size(), c.keys.size()) << c.name;
+            EXPECT_TRUE(display_.destroyed.empty()) << c.name;
+        }
+        TearDown();
+        display_.destroyed.clear();
+    }
+}
+
+// ShowWindow's command reaches the display as a decided state.
+TEST_F(CoreTest, ShowCommandsReachTheDisplayDecided)
+{
+    struct Case {
+        int command;
+        core::ShowState state;
+        BOOL wasShown;
+    };
+    const Case cases[] = {
+        {SW_SHOWDEFAULT, core::ShowState::Normal, FALSE},
+        {SW_SHOWMINIMIZED, core::ShowState::Minimized, TRUE},
+        {SW_RESTORE, core::ShowState::Normal, TRUE},
+        {SW_SHOWMAXIMIZED, core::ShowState::Maximized, TRUE},
+        {SW_MINIMIZE, core::ShowState::Minimized, TRUE},
+        {SW_HIDE, core::ShowState::Hidden, TRUE},
+        {SW_SHOWMINNOACTIVE, core::ShowState::Minimized, FALSE},
+        {SW_FORCEMINIMIZE, core::ShowState::Minimized, TRUE},
+        {SW_SHOWNA, core::ShowState::Normal, TRUE},
+        {SW_SHOWNOACTIVATE, core::ShowState::Normal, TRUE},
+        {SW_SHOW, core::ShowState::Normal, TRUE},
+        {SW_SHOWNORMAL, core::ShowState::Normal, TRUE},
+    };
+    HWND window = OpenValidWindow();
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShowWindow(window, c.command), c.wasShown) << c.command;
+        ASSERT_FALSE(display_.shown.empty());
+        EXPECT_EQ(display_.shown.back().first, c.state) << c.command;
+        EXPECT_EQ(display_.shown.back().second, c.wasShown != FALSE) << c.command;
+    }
+    EXPECT_EQ(ShowWindow(nullptr, SW_SHOW), FALSE);
 }
 
 TEST_F(CoreTest, FailedCreationLeavesNoWindow)

@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -349,6 +350,49 @@ TEST(Keys, ArriveFromTheKeyboard)
     ExpectShows(run, expected);
 }
 
+// Key codes from the server's keyboard on other layouts, as setxkbmap sets
+// them: letters by their place where the layout has no Latin ones, the main
+// row's digits on every layout.
+TEST(Keys, ActOnOtherLayouts)
+{
+    struct Press {
+        const char* layout;
+        const char* variant;
+        KeyCode code;  // the Linux input code plus 8
+        model::Command command;
+        int digit;
+    };
+    constexpr KeyCode kCodeOf2 = 3 + 8;
+    constexpr KeyCode kCodeOf4 = 5 + 8;
+    constexpr KeyCode kCodeOfS = 31 + 8;
+    constexpr KeyCode kCodeOfSemicolon = 39 + 8;
+    constexpr KeyCode kCodeOfC = 46 + 8;
+    const Press presses[] = {
+        {"ru", "", kCodeOfS, model::Command::RingUp, kNoDigit},
+        {"gr", "", kCodeOfC, model::Command::WheelDown, kNoDigit},
+        {"lt", "", kCodeOf4, model::Command::Nothing, 4},
+        {"fr", "", kCodeOf2, model::Command::Nothing, 2},
+        {"us", "dvorak", kCodeOfSemicolon, model::Command::RingUp, kNoDigit},  // Dvorak's S
+    };
+    Running run;
+    CurveSettings expected = model::Initial();
+    ExpectShows(run, expected);
+    XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
+    XSync(run.display(), False);
+    for (const Press& press : presses) {
+        SCOPED_TRACE(std::string(press.layout) + " " + press.variant + ", key code " +
+                     std::to_string(press.code));
+        Process layout({"setxkbmap", press.layout, "-variant", press.variant},
+                       run.server.name());
+        ASSERT_EQ(layout.WaitForExit(), 0) << "setxkbmap failed";
+        XTestFakeKeyEvent(run.display(), press.code, True, CurrentTime);
+        XTestFakeKeyEvent(run.display(), press.code, False, CurrentTime);
+        XSync(run.display(), False);
+        Apply(KeyStep{press.layout, NoSymbol, 0, press.command, press.digit}, expected);
+        ExpectShows(run, expected);
+    }
+}
+
 // ---- Resizing and exposure --------------------------------------------------
 
 TEST(Resize, RedrawsForEachClientSize)
@@ -407,13 +451,15 @@ TEST(Exposure, RepaintsTheUncoveredArea)
 
 TEST(Exit, EndsWithCodeZero)
 {
-    enum class Ending { EscapeSent, EscapeTyped, WindowManagerClose };
+    enum class Ending { EscapeSent, EscapeTyped, AltF4Typed, WindowManagerClose };
     const struct {
         const char* label;
         Ending ending;
     } cases[] = {
         {"Escape sent to the window", Ending::EscapeSent},
         {"Escape typed on the keyboard", Ending::EscapeTyped},
+        // No window manager here: the program's default procedure closes.
+        {"Alt+F4 typed on the keyboard", Ending::AltF4Typed},
         {"the window manager's close", Ending::WindowManagerClose},
     };
     for (const auto& exit : cases) {
@@ -424,10 +470,12 @@ TEST(Exit, EndsWithCodeZero)
         case Ending::EscapeSent:
             x11test::SendKey(run.display(), run.window, XK_Escape, 0);
             break;
-        case Ending::EscapeTyped: {
+        case Ending::EscapeTyped:
+        case Ending::AltF4Typed: {
             XSetInputFocus(run.display(), run.window, RevertToPointerRoot, CurrentTime);
             XSync(run.display(), False);
-            Process typing({"xdotool", "key", "Escape"}, run.server.name());
+            const char* keys = exit.ending == Ending::EscapeTyped ? "Escape" : "alt+F4";
+            Process typing({"xdotool", "key", keys}, run.server.name());
             EXPECT_EQ(typing.WaitForExit(), 0) << "xdotool failed";
             break;
         }

@@ -35,19 +35,27 @@
 // - Invalid areas add up until BeginPaint takes them; BeginPaint erases
 //   through WM_ERASEBKGND, whose default fills the area with the class brush;
 //   SetPixel draws only inside the area being painted and inside the client.
-// - A key press posts WM_KEYDOWN, or WM_SYSKEYDOWN with Alt held and for Alt
-//   and F10 themselves; a release posts WM_KEYUP or WM_SYSKEYUP. lParam holds
-//   the repeat count 1, the scan code, the extended flag, Alt, whether the key
-//   was down and whether it is released. Displays report only the key.
+// - The core keeps the key state table: which keys are down (Shift, Ctrl and
+//   Alt by side). A press posts WM_KEYDOWN, a release WM_KEYUP; with Alt held
+//   (and no Ctrl), for Alt itself and for F10 they are WM_SYSKEYDOWN and
+//   WM_SYSKEYUP, and Alt's release is a system key only when no other system
+//   key came since its press. lParam holds the repeat count 1, the scan code,
+//   the extended flag, Alt held, whether the key was down before (a display's
+//   auto-repeat is another press) and whether it is released. Losing the
+//   keyboard forgets every key down, posting nothing. Displays report only
+//   the key and whether it went down or up.
 // - The system metrics come from the display's screen, work area and frame.
 // - LoadIconA finds an icon among the resources built into the program
 //   (resources.h; winlite_add_resources makes them from the .ico files that
 //   the Windows executable embeds) and decodes it; a window's description
 //   carries its class's icon image for the display to show. Unknown names
 //   and numbered resources give null.
-// - DefWindowProcA turns WM_CLOSE into the core's DestroyWindow (the core
+// - DefWindowProcA turns Alt+F4 (WM_SYSKEYDOWN) into WM_SYSCOMMAND SC_CLOSE,
+//   that into WM_CLOSE, and WM_CLOSE into the core's DestroyWindow (the core
 //   calls no entry point, so it links on its own); destruction sends
 //   WM_DESTROY, and a procedure that posts the quit message there ends the loop.
+// - ShowWindow's command is decided here (hidden, normal, minimised,
+//   maximised); the display only shows the window so.
 //
 // The functions below have the API's names and shapes; the entry points of
 // windows.h hand straight to them. Their definitions are split by concern:

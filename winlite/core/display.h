@@ -99,16 +99,26 @@ struct ScreenFacts {
     FrameSize frame;  // the window manager's frame around a client area
 };
 
-// One key press or release as the platform's keyboard reports it. The core
-// makes the key message and its lParam from it.
+// One key press or release as the platform's keyboard reports it: an
+// auto-repeat is another press. The core keeps which keys are down and makes
+// the key message and its lParam from it (winlite/keyboard turns XKB's key
+// codes and symbols into the first three fields).
 struct KeyEvent {
     UINT virtualKey;  // the platform's virtual-key code; 0 for a key without one
     UINT scanCode;    // the PC keyboard's set 1 scan code, without the 0xE0 prefix
     bool extended;    // the key sends the 0xE0 prefix (arrows, paging keys, right Ctrl...)
     bool pressed;     // pressed (also an auto-repeat) or released
-    bool repeat;      // a press while the key is already down
-    bool alt;         // Alt is held
+    bool alt;         // the platform's Alt modifier is held (AltGr is not Alt)
+    bool control;     // the platform's Ctrl modifier is held
     DWORD time;       // the event's time in milliseconds
+};
+
+// How ShowWindow wants a window shown, decided by the core from its command.
+enum class ShowState {
+    Hidden,
+    Normal,
+    Minimized,
+    Maximized,
 };
 
 class Display {
@@ -120,10 +130,9 @@ public:
 
     // ---- Windows ----------------------------------------------------------
     virtual OpenedWindow Open(const WindowDescription& window) = 0;
-    // ShowWindow's command as the program gave it (SW_HIDE, SW_SHOWMINIMIZED,
-    // anything else shows normally); wasShown says whether ShowWindow had
-    // shown the window before.
-    virtual void Show(DisplayWindow window, int showCommand, bool wasShown) = 0;
+    // ShowWindow's decision; wasShown says whether ShowWindow had shown the
+    // window before (a first showing may set how the window starts out).
+    virtual void Show(DisplayWindow window, ShowState state, bool wasShown) = 0;
     // The core has already run the window's destruction (WM_DESTROY).
     virtual void Destroy(DisplayWindow window) = 0;
     // Windows-1250 bytes, zero-terminated; each display decodes as it needs.
@@ -160,14 +169,18 @@ void UseDisplay(Display* display);
 // window destroyed meanwhile) are ignored.
 
 // Posts the key's message (WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP or
-// WM_SYSKEYUP) with its virtual-key code and lParam; a key without a
-// virtual-key code posts nothing.
+// WM_SYSKEYUP) with its virtual-key code and lParam, and notes whether the
+// key is down; a key without a virtual-key code posts nothing.
 void OnKey(DisplayWindow window, const KeyEvent& key);
+
+// The window no longer gets the keyboard: the core forgets which keys are
+// down, posting nothing (their releases go elsewhere), so that the next press
+// of a key held meanwhile is a new press.
+void OnFocusLost(DisplayWindow window);
 
 // The client area now has this size: sends WM_SIZE at once when it changed,
 // as the platform sends it from inside the resize.
-void OnResized(DisplayWindow window, int clientWidth, int clientHeight,
-               WPARAM sizeType = SIZE_RESTORED);
+void OnResized(DisplayWindow window, int clientWidth, int clientHeight);
 
 // Part of the client area must be drawn again: invalidates it with erase.
 void OnExposed(DisplayWindow window, const RECT& area);

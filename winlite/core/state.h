@@ -17,6 +17,7 @@ constexpr int kMaxClasses = 8;
 constexpr int kMaxWindows = 8;
 constexpr std::size_t kClassNameSize = 256;  // the platform's limit, with the zero
 constexpr std::size_t kTitleSize = 1024;     // bytes of a title kept, with the zero
+constexpr std::size_t kKeyCount = 256;       // virtual-key codes
 
 struct WindowClass {
     bool registered = false;
@@ -35,7 +36,6 @@ struct Window {
     COLORREF background = 0;
     int clientWidth = 0;
     int clientHeight = 0;
-    WPARAM sizeType = SIZE_RESTORED;  // as WM_SIZE told it last
     // A WM_PAINT is owed. Also with an empty invalid area, when the whole of
     // an empty client area was invalidated: the procedure still paints what
     // lies outside it (the shell's title).
@@ -52,6 +52,10 @@ struct State {
     std::deque<MSG> queue;  // posted messages, in order
     bool quitPosted = false;
     int quitCode = 0;
+    // The key state table: which keys are down, Shift, Ctrl and Alt by side.
+    bool keyDown[kKeyCount] = {};
+    // Alt went down and no system key came since: its release is one too.
+    bool altAlone = false;
 };
 
 extern State gState;

@@ -30,6 +30,25 @@ int LimitedTo(int size, int maxTrack)
     return maxTrack > 0 && size > maxTrack ? maxTrack : size;
 }
 
+// What a show command asks for. SW_SHOWDEFAULT is the start-up's own command,
+// which is to show normally wherever no other is given.
+ShowState ShowStateOf(int showCommand)
+{
+    switch (showCommand) {
+    case SW_HIDE:
+        return ShowState::Hidden;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+        return ShowState::Minimized;
+    case SW_SHOWMAXIMIZED:
+        return ShowState::Maximized;
+    default:
+        return ShowState::Normal;
+    }
+}
+
 void StoreTitle(Window& window, const char* text)
 {
     const std::size_t length = std::strlen(text);
@@ -138,8 +157,9 @@ BOOL ShowWindow(HWND handle, int showCommand)
         return FALSE;
     }
     const bool wasShown = window->shown;
-    window->shown = showCommand != SW_HIDE;
-    gState.display->Show(window->id, showCommand, wasShown);
+    const ShowState state = ShowStateOf(showCommand);
+    window->shown = state != ShowState::Hidden;
+    gState.display->Show(window->id, state, wasShown);
     return wasShown ? TRUE : FALSE;
 }
 
@@ -208,20 +228,20 @@ DisplayWindow DisplayWindowOf(HWND handle)
 
 // ---- Events from the display ------------------------------------------------------
 
-void OnResized(DisplayWindow id, int clientWidth, int clientHeight, WPARAM sizeType)
+void OnResized(DisplayWindow id, int clientWidth, int clientHeight)
 {
     Window* window = FindDisplayWindow(id);
     clientWidth = AtLeastZero(clientWidth);
     clientHeight = AtLeastZero(clientHeight);
-    if (window == nullptr || (clientWidth == window->clientWidth &&
-                              clientHeight == window->clientHeight && sizeType == window->sizeType)) {
+    if (window == nullptr ||
+        (clientWidth == window->clientWidth && clientHeight == window->clientHeight)) {
         return;
     }
     window->clientWidth = clientWidth;
     window->clientHeight = clientHeight;
-    window->sizeType = sizeType;
     window->invalid.ClipTo(clientWidth, clientHeight);  // only the client can be invalid
-    window->procedure(HandleOf(*window), WM_SIZE, sizeType, PackSize(clientWidth, clientHeight));
+    window->procedure(HandleOf(*window), WM_SIZE, SIZE_RESTORED,
+                      PackSize(clientWidth, clientHeight));
 }
 
 void OnScreenChanged(DisplayWindow id, bool onScreen)

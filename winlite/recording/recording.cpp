@@ -29,9 +29,9 @@ public:
         return core::OpenedWindow{++lastId, clientWidth, clientHeight, true};
     }
 
-    void Show(core::DisplayWindow window, int showCommand, bool /*wasShown*/) override
+    void Show(core::DisplayWindow window, core::ShowState state, bool /*wasShown*/) override
     {
-        core::OnScreenChanged(window, showCommand != SW_HIDE);
+        core::OnScreenChanged(window, state != core::ShowState::Hidden);
     }
 
     void Destroy(core::DisplayWindow /*window*/) override {}

@@ -49,10 +49,10 @@ core::OpenedWindow WebDisplay::Open(const core::WindowDescription& window)
     return {kCanvasWindow, width, height, false};
 }
 
-void WebDisplay::Show(core::DisplayWindow /*window*/, int showCommand, bool /*wasShown*/)
+void WebDisplay::Show(core::DisplayWindow /*window*/, core::ShowState state, bool /*wasShown*/)
 {
-    // A page cannot be minimised: anything but hiding shows the canvas.
-    const bool visible = showCommand != SW_HIDE;
+    // A page cannot be minimised or maximised: anything but hiding shows the canvas.
+    const bool visible = state != core::ShowState::Hidden;
     if (!open_ || visible == visible_) {
         return;
     }
@@ -149,8 +149,8 @@ bool WebDisplay::Poll()
         key.scanCode = static_cast<UINT>(values[1] & 0xFF);
         key.extended = (values[1] & kWebKeyExtended) != 0;
         key.pressed = (values[2] & kWebKeyPressed) != 0;
-        key.repeat = (values[2] & kWebKeyRepeat) != 0;
         key.alt = (values[2] & kWebKeyAlt) != 0;
+        key.control = (values[2] & kWebKeyControl) != 0;
         key.time = static_cast<DWORD>(values[3]);
         core::OnKey(kCanvasWindow, key);
         break;
@@ -166,6 +166,9 @@ bool WebDisplay::Poll()
         }
         break;
     }
+    case kWebEventFocusLost:
+        core::OnFocusLost(kCanvasWindow);
+        break;
     default:
         break;
     }

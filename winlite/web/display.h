@@ -15,7 +15,7 @@ namespace winlite::web {
 class WebDisplay final : public core::Display {
 public:
     core::OpenedWindow Open(const core::WindowDescription& window) override;
-    void Show(core::DisplayWindow window, int showCommand, bool wasShown) override;
+    void Show(core::DisplayWindow window, core::ShowState state, bool wasShown) override;
     void Destroy(core::DisplayWindow window) override;
     void SetTitle(core::DisplayWindow window, const char* title) override;
 

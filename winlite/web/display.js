@@ -12,15 +12,22 @@ mergeInto(LibraryManager.library, {
   $WinliteWeb: {
     kEventKey: 1,
     kEventResized: 2,
+    kEventFocusLost: 3,
     kEventWords: 5,  // kind and four values: see imports.h
 
     // Key flags, as imports.h reads them.
     kKeyExtended: 0x100,  // with the scan code
     kKeyPressed: 1,
-    kKeyRepeat: 2,
     kKeyAlt: 4,
+    kKeyControl: 8,
 
+    // Virtual-key codes worked out rather than looked up.
+    VK_0: 0x30,
+    VK_DELETE: 0x2E,
     VK_NUMPAD0: 0x60,
+    VK_DECIMAL: 0x6E,
+    VK_F1: 0x70,
+    kLastFunctionKey: 24,
 
     canvas: null,
     context: null,
@@ -32,9 +39,10 @@ mergeInto(LibraryManager.library, {
     observer: null,  // the ResizeObserver on the canvas, while listening
     clientSize: null,  // [width, height] in device pixels, as last observed
     densityQuery: null,  // matches the present device pixel ratio
-    delivered: {},  // codes whose keydown the program got, until their keyup
 
-    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code.
+    // Set 1 scan codes 0x01 to 0x58 of a PC keyboard, by KeyboardEvent.code,
+    // as the platform reports them: Pause (which sends 0xE1 0x1D 0x45) as
+    // 0x45, where the keyboard has Num Lock, which is extended instead.
     scanOrder: [
       'Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
       'Digit8', 'Digit9', 'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab', 'KeyQ',
@@ -44,7 +52,7 @@ mergeInto(LibraryManager.library, {
       'Backquote', 'ShiftLeft', 'Backslash', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB',
       'KeyN', 'KeyM', 'Comma', 'Period', 'Slash', 'ShiftRight', 'NumpadMultiply', 'AltLeft',
       'Space', 'CapsLock', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6',
-      'F7', 'F8', 'F9', 'F10', 'NumLock', 'ScrollLock', 'Numpad7', 'Numpad8',
+      'F7', 'F8', 'F9', 'F10', 'Pause', 'ScrollLock', 'Numpad7', 'Numpad8',
       'Numpad9', 'NumpadSubtract', 'Numpad4', 'Numpad5', 'Numpad6', 'NumpadAdd', 'Numpad1', 'Numpad2',
       'Numpad3', 'Numpad0', 'NumpadDecimal', null, null, 'IntlBackslash', 'F11', 'F12',
     ],
@@ -53,7 +61,7 @@ mergeInto(LibraryManager.library, {
       NumpadEnter: 0x1C, ControlRight: 0x1D, NumpadDivide: 0x35, PrintScreen: 0x37,
       AltRight: 0x38, Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4B,
       ArrowRight: 0x4D, End: 0x4F, ArrowDown: 0x50, PageDown: 0x51, Insert: 0x52,
-      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D,
+      Delete: 0x53, MetaLeft: 0x5B, MetaRight: 0x5C, ContextMenu: 0x5D, NumLock: 0x45,
     },
     scans: null,  // code -> [scan code, extended], made from the two above
 
@@ -100,7 +108,7 @@ mergeInto(LibraryManager.library, {
       // The main row's digits keep their codes with any layout or Shift.
       match = /^Digit([0-9])$/.exec(code);
       if (match) {
-        return 0x30 + Number(match[1]);
+        return WinliteWeb.VK_0 + Number(match[1]);
       }
       // The keypad's digit keys: VK_NUMPAD0 to 9 with Num Lock, else navigation.
       match = /^Numpad([0-9])$/.exec(code);
@@ -109,11 +117,11 @@ mergeInto(LibraryManager.library, {
                                    : (WinliteWeb.keypadNavigation[key] || 0);
       }
       if (code === 'NumpadDecimal') {
-        return key === 'Delete' ? 0x2E : 0x6E;
+        return key === 'Delete' ? WinliteWeb.VK_DELETE : WinliteWeb.VK_DECIMAL;
       }
       match = /^F([0-9]+)$/.exec(code);
-      if (match && Number(match[1]) >= 1 && Number(match[1]) <= 24) {
-        return 0x6F + Number(match[1]);
+      if (match && Number(match[1]) >= 1 && Number(match[1]) <= WinliteWeb.kLastFunctionKey) {
+        return WinliteWeb.VK_F1 + Number(match[1]) - 1;
       }
       return WinliteWeb.fixedKeys[code] || 0;
     },
@@ -158,15 +166,10 @@ mergeInto(LibraryManager.library, {
         return;
       }
       // With Control or Meta a key is the browser's shortcut (find, save,
-      // copy...) and not the program's; a key that was already down when
-      // the modifier came still has its release delivered.
-      if (event.ctrlKey || event.metaKey) {
-        if (down || !WinliteWeb.delivered[event.code]) return;
-      }
-      if (down) {
-        WinliteWeb.delivered[event.code] = true;
-      } else {
-        delete WinliteWeb.delivered[event.code];
+      // copy...) and not the program's. Every release is delivered: the
+      // program's key state forgets a key only when it comes up.
+      if (down && (event.ctrlKey || event.metaKey)) {
+        return;
       }
       // A focused button keeps Space and Enter to press it.
       var onButton = typeof HTMLButtonElement === 'function' &&
@@ -175,11 +178,17 @@ mergeInto(LibraryManager.library, {
           WinliteWeb.scrollingKeys.indexOf(event.code) >= 0 && event.preventDefault) {
         event.preventDefault();
       }
+      // A held key's repeats are presses again; the program tells them apart.
       var flags = (down ? WinliteWeb.kKeyPressed : 0) |
-                  (down && event.repeat ? WinliteWeb.kKeyRepeat : 0) |
-                  (event.altKey ? WinliteWeb.kKeyAlt : 0);
+                  (event.altKey ? WinliteWeb.kKeyAlt : 0) |
+                  (event.ctrlKey ? WinliteWeb.kKeyControl : 0);
       WinliteWeb.push([WinliteWeb.kEventKey, key, WinliteWeb.scanCode(event), flags,
                        Math.floor(event.timeStamp) >>> 0]);
+    },
+
+    // The page lost the keyboard: its keys' releases go elsewhere.
+    onBlur: function () {
+      WinliteWeb.push([WinliteWeb.kEventFocusLost, 0, 0, 0, 0]);
     },
 
     // The canvas's laid-out size in device pixels, worked out from its CSS
@@ -238,7 +247,7 @@ mergeInto(LibraryManager.library, {
       var change = on ? window.addEventListener : window.removeEventListener;
       change.call(window, 'keydown', WinliteWeb.onKey);
       change.call(window, 'keyup', WinliteWeb.onKey);
-      WinliteWeb.delivered = {};
+      change.call(window, 'blur', WinliteWeb.onBlur);
       if (on) {
         WinliteWeb.observer = new ResizeObserver(WinliteWeb.onObserved);
         try {

@@ -11,14 +11,16 @@ struct WebEvent {
 };
 
 // Key: values are the virtual-key code, the scan code (with kWebKeyExtended),
-// the key's flags and the time.
+// the key's flags and the time. A held key's repeats come as presses.
 constexpr std::int32_t kWebEventKey = 1;
 constexpr std::int32_t kWebKeyExtended = 0x100;
 constexpr std::int32_t kWebKeyPressed = 1;
-constexpr std::int32_t kWebKeyRepeat = 2;
 constexpr std::int32_t kWebKeyAlt = 4;
+constexpr std::int32_t kWebKeyControl = 8;
 // Resized: values are the canvas's new width and height in device pixels.
 constexpr std::int32_t kWebEventResized = 2;
+// Focus lost: the page no longer gets the keyboard; no values.
+constexpr std::int32_t kWebEventFocusLost = 3;
 
 extern "C" {
 // The canvas's size as the page lays it out, in device pixels.

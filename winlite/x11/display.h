@@ -71,7 +71,6 @@ struct Connection {
     int argc = 0;  // the program's arguments, for WM_COMMAND and the resource name
     char** argv = nullptr;
     std::string resourceName;
-    bool keyDown[256] = {};  // by key code, to tell a repeat from a new press
 };
 
 Connection& TheConnection();
@@ -106,7 +105,7 @@ class X11Display final : public core::Display {
 public:
     // windows.cpp
     core::OpenedWindow Open(const core::WindowDescription& window) override;
-    void Show(core::DisplayWindow window, int showCommand, bool wasShown) override;
+    void Show(core::DisplayWindow window, core::ShowState state, bool wasShown) override;
     void Destroy(core::DisplayWindow window) override;
     void SetTitle(core::DisplayWindow window, const char* title) override;
     // drawing.cpp

@@ -1,39 +1,37 @@
-// X events to core events: keys, exposure, resizing, unmapping, destruction
-// by another client and the window manager's close button.
+// X events to core events: keys and the loss of the keyboard, exposure,
+// resizing, unmapping, destruction by another client and the window
+// manager's close button.
 #include <X11/Xutil.h>
 #include <poll.h>
 
 #include "core/display.h"
+#include "keyboard/keyboard.h"
 #include "x11/display.h"
-#include "x11/keys.h"
 
 namespace winlite::x11 {
 namespace {
 
 // A key press or release, reported with what X tells of it. Held keys
-// repeat as presses alone (detectable auto-repeat), so a press of a key that
-// is down is a repeat.
+// repeat as presses alone (detectable auto-repeat); the core tells a repeat
+// from a new press.
 void OnKeyEvent(XKeyEvent& event, bool pressed)
 {
-    Connection& connection = TheConnection();
-    KeySymbols symbols = {};
+    keyboard::KeySymbols symbols = {};
+    KeySym modified = NoSymbol;
     char text[16];
-    XLookupString(&event, text, sizeof text, &symbols.modified, nullptr);
-    symbols.plain = XLookupKeysym(&event, 0);
-    symbols.shifted = XLookupKeysym(&event, 1);
+    XLookupString(&event, text, sizeof text, &modified, nullptr);
+    symbols.plain = static_cast<keyboard::KeySym>(XLookupKeysym(&event, 0));
+    symbols.shifted = static_cast<keyboard::KeySym>(XLookupKeysym(&event, 1));
+    symbols.modified = static_cast<keyboard::KeySym>(modified);
+    const keyboard::Key translated = keyboard::Translate(event.keycode, symbols);
 
-    const unsigned code = event.keycode & 0xFFU;
-    const bool repeat = pressed && connection.keyDown[code];
-    connection.keyDown[code] = pressed;
-
-    const ScanCode scan = ScanCodeFor(code);
     core::KeyEvent key = {};
-    key.virtualKey = static_cast<UINT>(VirtualKeyFor(symbols));
-    key.scanCode = scan.code;
-    key.extended = scan.extended;
+    key.virtualKey = translated.virtualKey;
+    key.scanCode = translated.scanCode;
+    key.extended = translated.extended;
     key.pressed = pressed;
-    key.repeat = repeat;
     key.alt = (event.state & Mod1Mask) != 0;
+    key.control = (event.state & ControlMask) != 0;
     key.time = static_cast<DWORD>(event.time);
     core::OnKey(event.window, key);
 }
@@ -88,6 +86,13 @@ void HandleEvent(XEvent& event)
         break;
     case KeyRelease:
         OnKeyEvent(event.xkey, false);
+        break;
+    case FocusOut:
+        // Focus moving into the window's own children is no loss; a
+        // keyboard grab (a window manager's Alt+Tab) is.
+        if (event.xfocus.detail != NotifyInferior) {
+            core::OnFocusLost(window);
+        }
         break;
     case ClientMessage:
         // The window manager's close button.

@@ -16,7 +16,8 @@ namespace winlite::x11 {
 namespace {
 
 constexpr std::size_t kTitleSize = 1024;  // UTF-8 bytes of a title, with its zero
-constexpr long kWindowEvents = ExposureMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask;
+constexpr long kWindowEvents =
+    ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
 
 bool SameFrame(const core::FrameSize& a, const core::FrameSize& b)
 {
@@ -176,15 +177,15 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
     return core::OpenedWindow{id, width, height, false};
 }
 
-void X11Display::Show(core::DisplayWindow window, int showCommand, bool wasShown)
+void X11Display::Show(core::DisplayWindow window, core::ShowState state, bool wasShown)
 {
     Connection& connection = TheConnection();
     const ::Window id = XWindowOf(window);
-    switch (showCommand) {
-    case SW_HIDE:
+    switch (state) {
+    case core::ShowState::Hidden:
         XUnmapWindow(connection.display, id);
         break;
-    case SW_SHOWMINIMIZED:
+    case core::ShowState::Minimized:
         if (wasShown) {
             XIconifyWindow(connection.display, id, connection.screen);
         } else {
@@ -192,7 +193,8 @@ void X11Display::Show(core::DisplayWindow window, int showCommand, bool wasShown
             XMapWindow(connection.display, id);
         }
         break;
-    default:
+    case core::ShowState::Normal:
+    case core::ShowState::Maximized:  // the X program starts with SW_SHOWDEFAULT, never this
         if (!wasShown) {
             SetInitialState(id, NormalState);
         }

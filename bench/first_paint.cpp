@@ -1,10 +1,9 @@
 // First-paint driver: starts the native program on a fresh Xvfb and measures,
 // from the fork, when its window is created, mapped, and shows its first
 // title (set right after the first paint), as medians over several starts on
-// a small and a large screen, and on the small one under window managers.
-// Each start gets a new server: an X server writes its screen memory for the
-// first time when something is first drawn there, and that first write is
-// what a large window pays for at start-up.
+// a small and a large screen. Each start gets a new server: an X server
+// writes its screen memory for the first time when something is first drawn
+// there, and that first write is what a large window pays for at start-up.
 // The same starts on a screen drawn over once beforehand show the program's
 // own share, and the server's first clear of an area of the client's size,
 // with no program at all, shows the server's.
@@ -18,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop.h"
 #include "session.h"
 
 namespace {
@@ -71,15 +69,13 @@ void DrawScreen(Display* display, const ScreenSize& screen)
 }
 
 // One start of the program, ended with Escape once its title shows.
-Start MeasureStart(const char* programPath, const ScreenSize& screen, bool drawnBefore,
-                   x11test::Manager manager = x11test::Manager::kNone)
+Start MeasureStart(const char* programPath, const ScreenSize& screen, bool drawnBefore)
 {
     XServer server(OptionsFor(screen));
     Display* display = server.display();
     if (drawnBefore) {
         DrawScreen(display, screen);
     }
-    const x11test::WindowManager windowManager(server, manager);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
     const Atom wmName = XInternAtom(display, "WM_NAME", False);
@@ -95,20 +91,12 @@ Start MeasureStart(const char* programPath, const ScreenSize& screen, bool drawn
         if (event.type == CreateNotify && window == None) {
             window = event.xcreatewindow.window;
             start.created = Milliseconds(forked, now);
-            // Its own MapNotify: under a window manager, its parent is a frame.
-            XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
-            // A fast start may have set its title, or had its window mapped,
-            // before that took effect.
+            XSelectInput(display, window, PropertyChangeMask);
+            // A fast start may have set its title before that took effect.
             if (!x11test::ReadProperty(display, window, "WM_NAME").empty()) {
                 start.titled = Milliseconds(forked, Clock::now());
             }
-            XWindowAttributes attributes = {};
-            if (start.mapped == 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
-                attributes.map_state != IsUnmapped) {
-                start.mapped = Milliseconds(forked, Clock::now());
-            }
-        } else if (event.type == MapNotify && event.xmap.window == window &&
-                   start.mapped == 0) {
+        } else if (event.type == MapNotify && event.xmap.window == window) {
             start.mapped = Milliseconds(forked, now);
         } else if (event.type == PropertyNotify && event.xproperty.window == window &&
                    event.xproperty.atom == wmName &&
@@ -142,8 +130,7 @@ double MeasureFirstClear(const ScreenSize& screen, int width, int height)
     return cleared;
 }
 
-void Report(const char* programPath, const ScreenSize& screen, bool drawnBefore,
-            x11test::Manager manager = x11test::Manager::kNone)
+void Report(const char* programPath, const ScreenSize& screen, bool drawnBefore)
 {
     std::vector<double> created;
     std::vector<double> mapped;
@@ -152,17 +139,15 @@ void Report(const char* programPath, const ScreenSize& screen, bool drawnBefore,
     mapped.reserve(kStarts);
     titled.reserve(kStarts);
     for (int i = 0; i < kStarts; ++i) {
-        const Start start = MeasureStart(programPath, screen, drawnBefore, manager);
+        const Start start = MeasureStart(programPath, screen, drawnBefore);
         created.push_back(start.created);
         mapped.push_back(start.mapped);
         titled.push_back(start.titled);
     }
     char label[64];
-    std::snprintf(label, sizeof label, "%d x %d, %s%s%s", screen.width, screen.height,
-                  drawnBefore ? "drawn before" : "fresh",
-                  manager == x11test::Manager::kNone ? "" : ", ",
-                  manager == x11test::Manager::kNone ? "" : x11test::NameOf(manager));
-    std::printf("%-40s %10.1f %10.1f %10.1f\n", label, Median(created), Median(mapped),
+    std::snprintf(label, sizeof label, "%d x %d, %s", screen.width, screen.height,
+                  drawnBefore ? "drawn before" : "fresh");
+    std::printf("%-28s %10.1f %10.1f %10.1f\n", label, Median(created), Median(mapped),
                 Median(titled));
 }
 
@@ -174,16 +159,10 @@ int main(int argc, char** argv)
     const char* programPath = argc > 1 ? argv[1] : WYRENO_PATH;
     const ScreenSize screens[] = {{1280, 1024}, {4096, 4096}};
     std::printf("program starts, medians of %d, ms from the fork\n", kStarts);
-    std::printf("%-40s %10s %10s %10s\n", "screen", "created", "mapped", "first title");
+    std::printf("%-28s %10s %10s %10s\n", "screen", "created", "mapped", "first title");
     for (const ScreenSize& screen : screens) {
         Report(programPath, screen, false);
         Report(programPath, screen, true);
-    }
-    // Under window managers: one that tells its frame beforehand, and one
-    // that lists the request but never answers it.
-    for (const x11test::Manager manager :
-         {x11test::Manager::kOpenbox, x11test::Manager::kFluxbox}) {
-        Report(programPath, screens[0], true, manager);
     }
     std::printf("\nthe X server's first clear of a client-sized area, no program, medians of %d\n",
                 kStarts);

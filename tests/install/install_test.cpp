@@ -1,7 +1,9 @@
-// The installed program as a desktop sees it: cmake --install puts the
-// binary, a desktop entry and the icon in the hicolor theme under a prefix,
-// and the DEB package holds the same files. The icon is read back with an
-// independent decoder (ImageMagick) and compared with the program's picture.
+// The installed program as a desktop and a packager see it: cmake --install
+// puts the stripped binary, a desktop entry, the icon in the hicolor theme,
+// the manual page and the licence under a prefix, and the DEB package holds
+// the same files and its changelog, and passes lintian. The icon is read back
+// with an independent decoder (ImageMagick) and compared with the program's
+// picture.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -28,6 +31,11 @@ constexpr const char* kWindowClass = "WyrenoWndCls";  // the window's WM_CLASS c
 constexpr const char* kBinary = "usr/bin/wyreno";
 constexpr const char* kDesktopEntry = "usr/share/applications/wyreno.desktop";
 constexpr const char* kIcon = "usr/share/icons/hicolor/32x32/apps/wyreno.png";
+constexpr const char* kManualPage = "usr/share/man/man6/wyreno.6.gz";
+constexpr const char* kCopyright = "usr/share/doc/wyreno/copyright";
+constexpr const char* kChangelog = "usr/share/doc/wyreno/changelog.gz";
+// The packager these tests stand in for; the project has no address of its own.
+constexpr const char* kTestMaintainer = "Wyreno Install Tests <install-tests@example.org>";
 
 struct Output {
     int status;
@@ -128,13 +136,31 @@ testing::AssertionResult IsTheIcon(const fs::path& png)
     return testing::AssertionFailure() << wrong << " pixels differ from the icon";
 }
 
+// The DEB package built into the directory, with the given maintainer
+// setting for cpack ("" to give none); the package's path, or "" with the
+// output in *output.
+std::string BuildPackage(const std::string& directory, const std::string& maintainer,
+                         Output* output)
+{
+    const std::string configuration = std::string(WYRENO_BUILD_DIR) + "/CPackConfig.cmake";
+    *output = RunCommand(std::string(WYRENO_CPACK) + " -G DEB -B " + Quoted(directory) +
+                         " -D " + Quoted("CPACK_DEBIAN_PACKAGE_MAINTAINER=" + maintainer) +
+                         " --config " + Quoted(configuration));
+    for (const auto& item : fs::directory_iterator(directory)) {
+        if (item.path().extension() == ".deb") {
+            return item.path().string();
+        }
+    }
+    return "";
+}
+
 TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconUnderThePrefix)
 {
     Scratch root;
     ASSERT_FALSE(root.path().empty());
     const Output installed = RunCommand("DESTDIR=" + Quoted(root.path()) + " " + WYRENO_CMAKE +
                                         " --install " + Quoted(WYRENO_BUILD_DIR) +
-                                        " --prefix /usr");
+                                        " --prefix /usr --strip");
     ASSERT_EQ(installed.status, 0) << installed.text;
     const fs::path base = root.path();
 
@@ -155,6 +181,23 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconUnderThePrefix)
     ASSERT_TRUE(fs::exists(base / kIcon)) << kIcon << " is missing";
     EXPECT_TRUE(IsTheIcon(base / kIcon));
 
+    // Installed with --strip: no symbol table.
+    const Output sections = RunCommand("readelf -S " + Quoted(base / kBinary));
+    EXPECT_EQ(sections.text.find(".symtab"), std::string::npos) << "the program has symbols";
+
+    // The manual page, compressed, as man reads it; the licence.
+    const Output manual = RunCommand("MANWIDTH=80 man -l " + Quoted(base / kManualPage));
+    EXPECT_EQ(manual.status, 0) << manual.text;
+    EXPECT_NE(manual.text.find("wyreno - draw a rolling-circle curve"), std::string::npos)
+        << manual.text;
+    std::ifstream copyright(base / kCopyright);
+    const std::string licence((std::istreambuf_iterator<char>(copyright)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_NE(licence.find("License: Expat"), std::string::npos) << licence;
+    EXPECT_NE(licence.find(" Copyright (c) 2026 the Wy\xc5\x99" "eno authors"),
+              std::string::npos)
+        << licence;
+
     // Nothing else: no test programs, no tools.
     std::vector<std::string> files;
     for (const auto& item : fs::recursive_directory_iterator(base)) {
@@ -163,35 +206,61 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconUnderThePrefix)
         }
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{kBinary, kDesktopEntry, kIcon}));
+    EXPECT_EQ(files, (std::vector<std::string>{kBinary, kDesktopEntry, kCopyright, kIcon,
+                                               kManualPage}));
 }
 
-TEST(Install, TheDebPackageHoldsTheSameFiles)
+TEST(Install, TheDebPackageHoldsTheSameFilesAndPassesLintian)
 {
     Scratch packages;
     ASSERT_FALSE(packages.path().empty());
-    const std::string configuration = std::string(WYRENO_BUILD_DIR) + "/CPackConfig.cmake";
-    const Output packed =
-        RunCommand(std::string(WYRENO_CPACK) + " -G DEB -B " + Quoted(packages.path()) +
-                   " --config " + Quoted(configuration));
+    Output packed;
+    const std::string deb = BuildPackage(packages.path(), kTestMaintainer, &packed);
     ASSERT_EQ(packed.status, 0) << packed.text;
-    std::string deb;
-    for (const auto& item : fs::directory_iterator(packages.path())) {
-        if (item.path().extension() == ".deb") {
-            deb = item.path().string();
-        }
-    }
     ASSERT_FALSE(deb.empty()) << "no .deb in " << packages.path() << ":\n" << packed.text;
 
     const Output contents = RunCommand("dpkg-deb -c " + Quoted(deb));
     ASSERT_EQ(contents.status, 0) << contents.text;
-    for (const char* file : {kBinary, kDesktopEntry, kIcon}) {
+    for (const char* file : {kBinary, kDesktopEntry, kIcon, kManualPage, kCopyright, kChangelog}) {
         EXPECT_NE(contents.text.find(std::string("./") + file), std::string::npos)
             << file << " is not in the package:\n" << contents.text;
     }
-    const Output control = RunCommand("dpkg-deb -f " + Quoted(deb) + " Package Depends");
+    const Output control =
+        RunCommand("dpkg-deb -f " + Quoted(deb) + " Package Depends Maintainer");
     EXPECT_NE(control.text.find("Package: wyreno"), std::string::npos) << control.text;
     EXPECT_NE(control.text.find("libx11-6"), std::string::npos) << control.text;
+    EXPECT_NE(control.text.find(std::string("Maintainer: ") + kTestMaintainer),
+              std::string::npos)
+        << control.text;
+
+    if (RunCommand("command -v lintian").status != 0) {
+        GTEST_SKIP() << "lintian is not installed (scripts/deps installs it)";
+    }
+    // Errors and warnings fail; lintian's notes about running as root do not.
+    const Output lint = RunCommand("lintian --tag-display-limit 0 " + Quoted(deb));
+    std::istringstream lines(lint.text);
+    std::string line;
+    std::string complaints;
+    while (std::getline(lines, line)) {
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) {
+            complaints += line + "\n";
+        }
+    }
+    EXPECT_EQ(complaints, "") << lint.text;
+}
+
+// Without a maintainer the package is not built, and the packager is told why.
+TEST(Install, ThePackageNeedsItsMaintainer)
+{
+    Scratch packages;
+    ASSERT_FALSE(packages.path().empty());
+    Output packed;
+    const std::string deb = BuildPackage(packages.path(), "", &packed);
+    EXPECT_NE(packed.status, 0) << packed.text;
+    EXPECT_EQ(deb, "");
+    EXPECT_NE(packed.text.find("The DEB package needs its maintainer's name and address"),
+              std::string::npos)
+        << packed.text;
 }
 
 }  // namespace

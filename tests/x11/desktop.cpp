@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -29,6 +30,33 @@ constexpr const char* kTwmConfiguration =
     "    IconBackground \"rgb:ff/ff/ff\"\n"
     "}\n";
 
+// fluxbox with its toolbar across the top of its first monitor, and no
+// wallpaper (setting one would open a message window on a bare server). The
+// version keeps fluxbox from rewriting the file as an old configuration.
+std::string FluxboxConfiguration(const std::string& home)
+{
+    return "session.configVersion: 13\n"
+           "session.screen0.toolbar.visible: true\n"
+           "session.screen0.toolbar.placement: TopCenter\n"
+           "session.screen0.toolbar.widthPercent: 100\n"
+           "session.screen0.toolbar.onhead: 1\n"
+           "session.screen0.rootCommand: true\n"
+           "session.styleOverlay: " + home + "/overlay\n";
+}
+
+// tint2 with nothing but its task list, along the top of every monitor.
+std::string Tint2Configuration(int thickness)
+{
+    return "panel_items = T\n"
+           "panel_position = top center horizontal\n"
+           "panel_size = 100% " + std::to_string(thickness) + "\n"
+           "panel_monitor = all\n"
+           "strut_policy = follow_size\n"
+           "panel_layer = top\n"
+           "panel_dock = 0\n"
+           "autohide = 0\n";
+}
+
 std::vector<std::string> CommandOf(Manager manager, const std::string& home)
 {
     switch (manager) {
@@ -45,6 +73,14 @@ std::vector<std::string> CommandOf(Manager manager, const std::string& home)
         const std::string configuration = home + "/twmrc";
         std::ofstream(configuration) << kTwmConfiguration;
         return {"twm", "-f", configuration};
+    }
+    case Manager::kFluxbox: {
+        // Where fluxbox looks for it; elsewhere it reads parts of it only.
+        std::filesystem::create_directory(home + "/.fluxbox");
+        const std::string configuration = home + "/.fluxbox/init";
+        std::ofstream(configuration) << FluxboxConfiguration(home);
+        std::ofstream(home + "/overlay") << "background: none\n";
+        return {"fluxbox", "-rc", configuration};
     }
     case Manager::kNone:
         break;
@@ -96,6 +132,20 @@ bool MapsWindows(Display* display)
     return shown;
 }
 
+// A manager's check window that names itself: one that has exited left at
+// most a stale id behind.
+bool ManagerIsLive(Display* display)
+{
+    const std::vector<long> check =
+        ReadLongs(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty()) {
+        return false;
+    }
+    const std::vector<long> itself =
+        ReadLongs(display, static_cast<Window>(check[0]), "_NET_SUPPORTING_WM_CHECK");
+    return !itself.empty() && itself[0] == check[0];
+}
+
 void SetCardinals(Display* display, Window window, const char* property,
                   const std::vector<long>& values)
 {
@@ -121,24 +171,26 @@ const char* NameOf(Manager manager)
         return "xfwm4 with its compositor";
     case Manager::kTwm:
         return "twm";
+    case Manager::kFluxbox:
+        return "fluxbox";
     }
     return "?";
 }
 
-WindowManager::Home::Home()
+TemporaryDirectory::TemporaryDirectory(const char* purpose)
 {
-    char pattern[] = "/tmp/wyreno-wm-XXXXXX";
+    char pattern[] = "/tmp/wyreno-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (made == nullptr) {
-        throw std::runtime_error("cannot make a home for the window manager");
+        throw std::runtime_error(std::string("cannot make a directory for ") + purpose);
     }
-    path = made;
+    path_ = made;
 }
 
-WindowManager::Home::~Home()
+TemporaryDirectory::~TemporaryDirectory()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 WindowManager::WindowManager(const XServer& server, Manager manager)
@@ -146,8 +198,15 @@ WindowManager::WindowManager(const XServer& server, Manager manager)
     if (manager == Manager::kNone) {
         return;
     }
-    home_ = std::make_unique<Home>();
-    const std::string& home = home_->path;
+    // What an earlier manager on a shared server left behind would look like
+    // this one being ready.
+    Display* display = server.display();
+    const Window root = DefaultRootWindow(display);
+    XDeleteProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
+    XDeleteProperty(display, root, XInternAtom(display, "_NET_WORKAREA", False));
+    XSync(display, False);
+    home_ = std::make_unique<TemporaryDirectory>("the window manager");
+    const std::string& home = home_->path();
     const std::vector<std::string> environment = {
         "HOME=" + home,
         "XDG_CONFIG_HOME=" + home + "/config",
@@ -158,14 +217,15 @@ WindowManager::WindowManager(const XServer& server, Manager manager)
     };
     process_ = std::make_unique<Process>(CommandOf(manager, home), server.name(), false,
                                          environment, true);
-    Display* display = server.display();
     const bool extendedHints = FollowsExtendedHints(manager);
     const bool ready = WaitUntil([&] {
         return ManagesTheScreen(display) &&
                (!extendedHints ||
                 (!ReadLongs(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK")
                       .empty() &&
-                 !ReadLongs(display, DefaultRootWindow(display), "_NET_WORKAREA").empty()));
+                 !ReadLongs(display, DefaultRootWindow(display), "_NET_WORKAREA").empty())) &&
+               // fluxbox publishes its work area first without its toolbar
+               (manager != Manager::kFluxbox || WorkArea(display).y > 0);
     });
     if (!ready || !MapsWindows(display)) {
         throw std::runtime_error(std::string(NameOf(manager)) + " did not take over the screen");
@@ -174,26 +234,54 @@ WindowManager::WindowManager(const XServer& server, Manager manager)
 
 WindowManager::~WindowManager() = default;
 
+Tint2::Tint2(const XServer& server, int thickness) : home_("tint2")
+{
+    const std::string configuration = home_.path() + "/tint2rc";
+    std::ofstream(configuration) << Tint2Configuration(thickness);
+    process_ = std::make_unique<Process>(
+        std::vector<std::string>{"tint2", "-c", configuration}, server.name(), false,
+        std::vector<std::string>{"HOME=" + home_.path(), "NO_AT_BRIDGE=1"}, true);
+    Display* display = server.display();
+    if (!WaitUntil([&] { return WorkArea(display).y >= thickness; })) {
+        throw std::runtime_error("tint2 did not reserve its space");
+    }
+}
+
+Tint2::~Tint2() = default;
+
 Window AddPanel(Display* display, const Panel& panel)
 {
     const Edge edge = panel.edge;
     const int thickness = panel.thickness;
     const int screen = DefaultScreen(display);
-    const int width = DisplayWidth(display, screen);
-    const int height = DisplayHeight(display, screen);
-    Geometry place = {0, 0, width, height};
-    // left, right, top, bottom, then the start and end of each along its edge
+    const Geometry root = GeometryOf(display, DefaultRootWindow(display));
+    const int width = root.width;
+    const int height = root.height;
+    const Geometry monitor =
+        panel.monitor.width > 0 ? panel.monitor : Geometry{0, 0, width, height};
+    Geometry place = monitor;
+    // left, right, top, bottom, then the start and end of each along its
+    // edge; each thickness counts from the screen's edge
     std::vector<long> strut(12, 0);
     switch (edge) {
     case Edge::kLeft:
         place.width = thickness;
-        strut[0] = thickness;
-        strut[5] = height - 1;
+        strut[0] = monitor.x + thickness;
+        strut[4] = monitor.y;
+        strut[5] = monitor.y + monitor.height - 1;
         break;
     case Edge::kTop:
         place.height = thickness;
-        strut[2] = thickness;
-        strut[9] = width - 1;
+        strut[2] = monitor.y + thickness;
+        strut[8] = monitor.x;
+        strut[9] = monitor.x + monitor.width - 1;
+        break;
+    case Edge::kBottom:
+        place.y = monitor.y + monitor.height - thickness;
+        place.height = thickness;
+        strut[3] = height - place.y;
+        strut[10] = monitor.x;
+        strut[11] = monitor.x + monitor.width - 1;
         break;
     }
     const Window dockWindow = XCreateSimpleWindow(
@@ -214,18 +302,33 @@ Window AddPanel(Display* display, const Panel& panel)
     XMapWindow(display, dockWindow);
     XSync(display, False);
 
-    const bool reserved = WaitUntil([&] {
+    const bool managed = ManagerIsLive(display);
+    const bool wholeScreen = monitor.width == width && monitor.height == height;
+    const bool ready = WaitUntil([&] {
+        if (!managed) {
+            return Viewable(display, dockWindow);
+        }
+        if (!wholeScreen) {
+            bool listed = false;
+            for (const long client :
+                 ReadLongs(display, DefaultRootWindow(display), "_NET_CLIENT_LIST")) {
+                listed = listed || static_cast<Window>(client) == dockWindow;
+            }
+            return listed;
+        }
         const Geometry area = WorkArea(display);
         switch (edge) {
         case Edge::kLeft:
             return area.x >= thickness;
         case Edge::kTop:
             return area.y >= thickness;
+        case Edge::kBottom:
+            return area.y + area.height <= height - thickness;
         }
         return false;
     });
-    if (!reserved) {
-        throw std::runtime_error("the window manager left the panel's space in the work area");
+    if (!ready) {
+        throw std::runtime_error("the window manager did not take the panel in hand");
     }
     return dockWindow;
 }
@@ -242,8 +345,10 @@ Geometry WorkArea(Display* display)
         return Geometry{static_cast<int>(area[0]), static_cast<int>(area[1]),
                         static_cast<int>(area[2]), static_cast<int>(area[3])};
     }
-    const int screen = DefaultScreen(display);
-    return Geometry{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    // The root's size as it is now: Xlib keeps the size the screen had when
+    // the connection opened, and xrandr may have changed it since.
+    const Geometry screen = GeometryOf(display, root);
+    return Geometry{0, 0, screen.width, screen.height};
 }
 
 Geometry FrameOf(Display* display, Window window)
@@ -293,6 +398,15 @@ Geometry OnScreen(Display* display, Window window)
     Window child = None;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     return Geometry{x, y, size.width, size.height};
+}
+
+Geometry Intersection(const Geometry& a, const Geometry& b)
+{
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width);
+    const int bottom = std::min(a.y + a.height, b.y + b.height);
+    return Geometry{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
 bool Inside(const Geometry& inner, const Geometry& outer)

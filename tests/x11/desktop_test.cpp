@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,21 +52,48 @@ ServerOptions Screen(int width, int height)
 
 // ---- The frame, the work area and panels --------------------------------------
 
+// Whether the window has settled into the work area: a square client in a
+// frame as tall as the work area, at (80, 0) of it. A window manager that does
+// not tell its frame beforehand (fluxbox, twm) shows it once the window is
+// mapped, and the window then settles to it.
+testing::AssertionResult SettlesIntoTheWorkArea(const Running& run)
+{
+    Geometry client = {};
+    Geometry frame = {};
+    Geometry area = {};
+    const bool settled = x11test::WaitUntil([&] {
+        client = OnScreen(run.display(), run.window);
+        frame = FrameOf(run.display(), run.window);
+        area = WorkArea(run.display());
+        return client.width == client.height && Inside(frame, area) &&
+               frame.height == area.height && frame.x == area.x + x11test::kWindowLeft &&
+               frame.y == area.y + x11test::kWindowTop;
+    });
+    if (settled) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "client " << client << ", frame " << frame << ", work area " << area;
+}
+
 // The shell asks for a window as tall as the work area whose client is square
-// once the frame is taken off: with the frame the manager really draws.
+// once the frame is taken off: with the frame the manager really draws. The
+// program paints at most twice on the way: once more only when the manager
+// tells its frame late and the window settles to it.
 TEST(Desktop, TheWindowFitsTheWorkAreaWithASquareClient)
 {
-    for (const Manager manager :
-         {Manager::kOpenbox, Manager::kMetacity, Manager::kXfwm4, Manager::kXfwm4Compositing}) {
+    for (const Manager manager : {Manager::kOpenbox, Manager::kMetacity, Manager::kXfwm4,
+                                  Manager::kXfwm4Compositing, Manager::kFluxbox, Manager::kTwm}) {
         SCOPED_TRACE(NameOf(manager));
-        Running run(Screen(1280, 1024), manager);
+        ServerOptions options = Screen(1280, 1024);
+        options.recordRequests = true;
+        Running run(options, manager);
+        EXPECT_TRUE(SettlesIntoTheWorkArea(run));
         ExpectShows(run, model::Initial());
-        const Geometry client = OnScreen(run.display(), run.window);
-        const Geometry frame = FrameOf(run.display(), run.window);
-        const Geometry area = WorkArea(run.display());
-        EXPECT_EQ(client.width, client.height) << "client " << client;
-        EXPECT_TRUE(Inside(frame, area)) << "frame " << frame << ", work area " << area;
-        EXPECT_EQ(frame.height, area.height) << "frame " << frame << ", work area " << area;
+        EXPECT_TRUE(run.EndsCleanly());
+        x11test::RequestRecorder& requests = *run.server.requests();
+        requests.Finish();
+        EXPECT_LE(requests.Count(run.window, X_PolyFillRectangle), 2);
     }
 }
 
@@ -73,23 +101,32 @@ TEST(Desktop, PanelsStayUncovered)
 {
     struct PanelCase {
         const char* label;
-        x11test::Panel panel;
+        Manager manager;
+        x11test::Panel panel;  // none when its thickness is 0
+        int tint2Thickness;    // tint2 along the top, when not 0
     };
-    // The program asks for (80, 0): under either panel without a manager's help.
+    // The program asks for (80, 0) of the work area: under any of the panels
+    // if it took the screen's corner.
     const PanelCase cases[] = {
-        {"top panel", {Edge::kTop, 40}},
-        {"left panel", {Edge::kLeft, 120}},
+        {"top panel", Manager::kOpenbox, {Edge::kTop, 40}, 0},
+        {"left panel", Manager::kOpenbox, {Edge::kLeft, 120}, 0},
+        {"fluxbox's toolbar at the top", Manager::kFluxbox, {Edge::kTop, 0}, 0},
+        {"tint2 at the top under fluxbox", Manager::kFluxbox, {Edge::kTop, 0}, 30},
     };
     for (const PanelCase& panelCase : cases) {
         SCOPED_TRACE(panelCase.label);
-        Running run(Screen(1280, 1024), Manager::kOpenbox,
-                    [&](Display* display) { x11test::AddPanel(display, panelCase.panel); });
+        const x11test::XServer server(Screen(1280, 1024));
+        std::unique_ptr<x11test::Tint2> tint2;
+        Running run(server, panelCase.manager, [&](Display* display) {
+            if (panelCase.panel.thickness > 0) {
+                x11test::AddPanel(display, panelCase.panel);
+            }
+            if (panelCase.tint2Thickness > 0) {
+                tint2 = std::make_unique<x11test::Tint2>(server, panelCase.tint2Thickness);
+            }
+        });
+        EXPECT_TRUE(SettlesIntoTheWorkArea(run));
         ExpectShows(run, model::Initial());
-        const Geometry client = OnScreen(run.display(), run.window);
-        const Geometry frame = FrameOf(run.display(), run.window);
-        const Geometry area = WorkArea(run.display());
-        EXPECT_TRUE(Inside(frame, area)) << "frame " << frame << ", work area " << area;
-        EXPECT_EQ(client.width, client.height) << "client " << client;
     }
 }
 
@@ -278,6 +315,24 @@ TEST(Desktop, AColormapWithoutFreeCellsGivesTheNearestColour)
     x11test::SendKey(run.display(), run.window, XK_8, 0);
     drawn.penColor = stands[1].nearest;
     ExpectShows(run, drawn);
+}
+
+// A DirectColor default visual (Xvfb -cc 5): its colormap is writable and
+// holds anything at first, so colours are allocated as on a colormapped
+// screen; the background is black and the curve exactly the palette's colour,
+// also after a colour key.
+TEST(Desktop, ADirectColorScreenShowsTheExactColours)
+{
+    constexpr int kDirectColor = 5;
+    ServerOptions options = Screen(1024, 768);
+    options.visualClass = kDirectColor;
+    Running run(options);
+    ASSERT_EQ(DefaultVisual(run.display(), DefaultScreen(run.display()))->c_class, DirectColor);
+    CurveSettings expected = model::Initial();
+    ExpectShows(run, expected);
+    x11test::SendKey(run.display(), run.window, XK_4, 0);
+    model::Apply(expected, model::Command::Colour, 4);
+    ExpectShows(run, expected);
 }
 
 // ---- The icon ---------------------------------------------------------------------

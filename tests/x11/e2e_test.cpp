@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "curve/settings.h"
@@ -69,19 +70,41 @@ std::vector<bool> BitmapBits(Display* display, Pixmap pixmap)
 struct StartCase {
     const char* label;
     ServerOptions server;
+    int workTop;     // where the window goes: (80, 0) of the work area
     int clientSide;  // work-area height - caption - frame, as on the platform
 };
 
+ServerOptions PublishedWorkArea(int width, int height, std::vector<long> areas, long desktop,
+                                ServerOptions::Check check)
+{
+    ServerOptions options;
+    options.width = width;
+    options.height = height;
+    options.workArea = std::move(areas);
+    options.currentDesktop = desktop;
+    options.managerCheck = check;
+    return options;
+}
+
 TEST(StartUp, PlacesTheWindowAndDrawsTheCurve)
 {
+    using Check = ServerOptions::Check;
     const StartCase cases[] = {
-        {"screen without a window manager", {640, 480, {}, -1},
+        {"screen without a window manager", PublishedWorkArea(640, 480, {}, -1, Check::kNone), 0,
          480 - model::kClassicCaption - 2 * model::kClassicBorder},
-        {"work area of a window manager", {800, 600, {0, 0, 800, 500}, -1},
+        {"work area of a window manager",
+         PublishedWorkArea(800, 600, {0, 0, 800, 500}, -1, Check::kLive), 0,
          500 - model::kClassicCaption - 2 * model::kClassicBorder},
         {"work area of the current desktop",
-         {1024, 768, {0, 0, 1024, 768, 0, 30, 1024, 700}, 1},
+         PublishedWorkArea(1024, 768, {0, 0, 1024, 768, 0, 30, 1024, 700}, 1, Check::kLive), 30,
          700 - model::kClassicCaption - 2 * model::kClassicBorder},
+        // A manager that has exited left its work area behind: stale, ignored.
+        {"work area left by a window manager that has gone",
+         PublishedWorkArea(1024, 768, {0, 30, 1024, 700}, -1, Check::kStale), 0,
+         768 - model::kClassicCaption - 2 * model::kClassicBorder},
+        {"work area without any window manager",
+         PublishedWorkArea(1024, 768, {0, 30, 1024, 700}, -1, Check::kNone), 0,
+         768 - model::kClassicCaption - 2 * model::kClassicBorder},
     };
     for (const StartCase& start : cases) {
         SCOPED_TRACE(start.label);
@@ -90,7 +113,7 @@ TEST(StartUp, PlacesTheWindowAndDrawsTheCurve)
         EXPECT_TRUE(ShowsTitle(run, kInitialTitle));
         const x11test::Geometry geometry = x11test::GeometryOf(run.display(), run.window);
         EXPECT_EQ(geometry.x, kWindowLeft);
-        EXPECT_EQ(geometry.y, kWindowTop);
+        EXPECT_EQ(geometry.y, start.workTop + kWindowTop);
         EXPECT_EQ(geometry.width, start.clientSide);
         EXPECT_EQ(geometry.height, start.clientSide);
         EXPECT_TRUE(ShowsCurve(run, settings));

@@ -64,7 +64,19 @@ bool Prepare(const XServer& server, const Running::Preparation& preparation)
 }  // namespace
 
 Running::Running(const ServerOptions& options, Manager manager, const Preparation& beforeProgram)
-    : server(options), manager(server, manager), prepared(Prepare(server, beforeProgram)),
+    : Running(std::make_unique<XServer>(options), nullptr, manager, beforeProgram)
+{
+}
+
+Running::Running(const XServer& shared, Manager manager, const Preparation& beforeProgram)
+    : Running(nullptr, &shared, manager, beforeProgram)
+{
+}
+
+Running::Running(std::unique_ptr<XServer> own, const XServer* shared, Manager manager,
+                 const Preparation& beforeProgram)
+    : ownServer(std::move(own)), server(ownServer ? *ownServer : *shared), manager(server, manager),
+      prepared(Prepare(server, beforeProgram)),
       program({ProgramPath()}, server.name(), true, SanitizerEnvironment()),
       window(FindProgramWindow(server.display(), [this] { return program.HasEnded(); }))
 {

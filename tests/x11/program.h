@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct Running {
     using Preparation = std::function<void(Display*)>;
     explicit Running(const ServerOptions& options = {}, Manager manager = Manager::kNone,
                      const Preparation& beforeProgram = {});
+    // The same on a server that several runs share, one after the other.
+    Running(const XServer& shared, Manager manager, const Preparation& beforeProgram = {});
     ~Running();
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
@@ -53,7 +56,13 @@ struct Running {
     // where the sanitizers report.
     testing::AssertionResult EndsCleanly();
 
-    XServer server;
+private:
+    Running(std::unique_ptr<XServer> own, const XServer* shared, Manager manager,
+            const Preparation& beforeProgram);
+
+public:
+    std::unique_ptr<XServer> ownServer;  // null on a shared server
+    const XServer& server;
     WindowManager manager;
     bool prepared;
     // Mutable: a wait on a run that looks at its window also asks whether

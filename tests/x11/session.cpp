@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -76,7 +79,73 @@ void SetRootCardinals(Display* display, const char* property, const long* values
                     reinterpret_cast<const unsigned char*>(values), count);
 }
 
+// Xorg with the dummy driver: a large virtual screen with one output, which
+// tests turn off to lay out monitors of their own with xrandr. Xorg must not
+// look for input devices or switch virtual terminals.
+constexpr const char* kXorgDummyConfiguration =
+    "Section \"ServerFlags\"\n"
+    "    Option \"AutoAddDevices\" \"false\"\n"
+    "    Option \"AutoEnableDevices\" \"false\"\n"
+    "    Option \"DontVTSwitch\" \"true\"\n"
+    "EndSection\n"
+    "Section \"Device\"\n"
+    "    Identifier \"dummy\"\n"
+    "    Driver \"dummy\"\n"
+    "    VideoRam 262144\n"
+    "EndSection\n"
+    "Section \"Monitor\"\n"
+    "    Identifier \"monitor\"\n"
+    "    HorizSync 5.0-1000.0\n"
+    "    VertRefresh 5.0-200.0\n"
+    "EndSection\n"
+    "Section \"Screen\"\n"
+    "    Identifier \"screen\"\n"
+    "    Device \"dummy\"\n"
+    "    Monitor \"monitor\"\n"
+    "    DefaultDepth 24\n"
+    "    SubSection \"Display\"\n"
+    "        Depth 24\n"
+    "        Virtual 4096 4096\n"
+    "    EndSubSection\n"
+    "EndSection\n";
+
+constexpr const char* kXorgProgram = "/usr/lib/xorg/Xorg";
+constexpr const char* kDummyDriver = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
+
+// A window that names itself in _NET_SUPPORTING_WM_CHECK, as a running
+// window manager's does; or, stale, the id of a window destroyed at once.
+Window MakeManagerCheck(Display* display, ServerOptions::Check check)
+{
+    const Window root = DefaultRootWindow(display);
+    const Atom property = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(display, window, property, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&window), 1);
+    XChangeProperty(display, root, property, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&window), 1);
+    if (check == ServerOptions::Check::kStale) {
+        XDestroyWindow(display, window);
+        return None;
+    }
+    return window;
+}
+
 }  // namespace
+
+std::string XorgDummyMissing()
+{
+    if (geteuid() != 0) {
+        return "Xorg with the dummy driver needs root (run the tests as root)";
+    }
+    if (access(kXorgProgram, X_OK) != 0) {
+        return "Xorg is not installed (xserver-xorg-core; scripts/deps installs it)";
+    }
+    if (access(kDummyDriver, R_OK) != 0) {
+        return "Xorg's dummy driver is not installed (xserver-xorg-video-dummy; scripts/deps "
+               "installs it)";
+    }
+    return "";
+}
 
 // ---- XServer ----------------------------------------------------------------
 
@@ -90,25 +159,44 @@ XServer::XServer(const ServerOptions& options)
     char fdText[16];
     std::snprintf(fdText, sizeof fdText, "%d", fds[1]);
 
+    std::vector<std::string> command = {"Xvfb", "-displayfd", fdText, "-screen", "0", geometry,
+                                        "-nolisten", "tcp"};
+    if (options.visualClass >= 0) {
+        command.insert(command.end(), {"-cc", std::to_string(options.visualClass)});
+    }
+    if (options.xorgDummy) {
+        const std::string missing = XorgDummyMissing();
+        Require(missing.empty(), missing);
+        char pattern[] = "/tmp/wyreno-xorg-XXXXXX";
+        Require(mkdtemp(pattern) != nullptr, "cannot make a directory for Xorg");
+        directory_ = pattern;
+        std::ofstream(directory_ + "/xorg.conf") << kXorgDummyConfiguration;
+        command = {kXorgProgram, "-displayfd", fdText, "-config", directory_ + "/xorg.conf",
+                   "-logfile", directory_ + "/Xorg.log", "-noreset", "-nolisten", "tcp"};
+    }
+    std::vector<char*> arguments;
+    for (std::string& argument : command) {
+        arguments.push_back(argument.data());
+    }
+    arguments.push_back(nullptr);
     pid_ = fork();
     Require(pid_ >= 0, "fork failed");
     if (pid_ == 0) {
         close(fds[0]);
         RedirectToNull(STDOUT_FILENO);
         RedirectToNull(STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", fdText, "-screen", "0", geometry, "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+        execvp(arguments[0], arguments.data());
         _exit(127);
     }
     close(fds[1]);
     const std::string number = ReadDisplayNumber(fds[0]);
     close(fds[0]);
-    Require(!number.empty(), "Xvfb did not report a display");
+    Require(!number.empty(), std::string(command[0]) + " did not report a display");
     name_ = ":" + number;
 
     XSetErrorHandler(IgnoreError);
     display_ = XOpenDisplay(name_.c_str());
-    Require(display_ != nullptr, "cannot connect to Xvfb on " + name_);
+    Require(display_ != nullptr, "cannot connect to the X server on " + name_);
 
     if (!options.workArea.empty()) {
         SetRootCardinals(display_, "_NET_WORKAREA", options.workArea.data(),
@@ -116,6 +204,9 @@ XServer::XServer(const ServerOptions& options)
     }
     if (options.currentDesktop >= 0) {
         SetRootCardinals(display_, "_NET_CURRENT_DESKTOP", &options.currentDesktop, 1);
+    }
+    if (options.managerCheck != ServerOptions::Check::kNone) {
+        check_ = MakeManagerCheck(display_, options.managerCheck);
     }
     XSync(display_, False);
     if (options.recordRequests) {
@@ -132,6 +223,10 @@ XServer::~XServer()
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+    }
+    if (!directory_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
     }
 }
 
@@ -380,11 +475,32 @@ Picture TakePicture(Display* display, Window window)
     if (image == nullptr) {
         return picture;
     }
-    // Xvfb's 24-bit screens are TrueColor with red, green, blue from the top
-    // byte down; its 8-bit screens map each pixel through the colormap.
-    const bool colormapped = DefaultDepth(display, DefaultScreen(display)) <= 8;
-    const std::vector<std::uint32_t> cellColors =
-        colormapped ? ColormapColors(display) : std::vector<std::uint32_t>();
+    // On a TrueColor screen a pixel holds red, green, blue from the top byte
+    // down (as Xvfb's and Xorg's 24-bit screens place them); on any other the
+    // colormap gives each pixel's colour (per component on a DirectColor one).
+    const int screen = DefaultScreen(display);
+    const bool trueColor = DefaultVisual(display, screen)->c_class == TrueColor;
+    std::map<unsigned long, std::uint32_t> colors;
+    if (!trueColor) {
+        for (int y = 0; y < geometry.height; ++y) {
+            for (int x = 0; x < geometry.width; ++x) {
+                colors.emplace(XGetPixel(image, x, y), 0);
+            }
+        }
+        std::vector<XColor> cells;
+        for (const auto& entry : colors) {
+            XColor cell = {};
+            cell.pixel = entry.first;
+            cells.push_back(cell);
+        }
+        XQueryColors(display, DefaultColormap(display, screen), cells.data(),
+                     static_cast<int>(cells.size()));
+        for (const XColor& cell : cells) {
+            colors[cell.pixel] = (static_cast<std::uint32_t>(cell.red >> 8U) << 16U) |
+                                 (static_cast<std::uint32_t>(cell.green >> 8U) << 8U) |
+                                 static_cast<std::uint32_t>(cell.blue >> 8U);
+        }
+    }
     picture.width = geometry.width;
     picture.height = geometry.height;
     picture.pixels.resize(static_cast<std::size_t>(geometry.width) *
@@ -394,8 +510,7 @@ Picture TakePicture(Display* display, Window window)
             const unsigned long pixel = XGetPixel(image, x, y);
             picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(geometry.width) +
                            static_cast<std::size_t>(x)] =
-                colormapped ? (pixel < cellColors.size() ? cellColors[pixel] : 0xFFFFFFFFU)
-                            : static_cast<std::uint32_t>(pixel & 0xFFFFFFUL);
+                trueColor ? static_cast<std::uint32_t>(pixel & 0xFFFFFFUL) : colors[pixel];
         }
     }
     XDestroyImage(image);

@@ -28,16 +28,32 @@ struct ServerOptions {
     // as a window manager would publish them; nothing is set when empty.
     std::vector<long> workArea;
     long currentDesktop = -1;
+    // A check window as a window manager would publish it with
+    // _NET_SUPPORTING_WM_CHECK: none, one that names itself (a live manager)
+    // or the id of a window that is gone (a manager that has exited).
+    enum class Check { kNone, kLive, kStale };
+    Check managerCheck = Check::kNone;
     // Bits per pixel: 24 gives TrueColor, 8 a PseudoColor screen with a
     // colormap of 256 cells.
     int depth = 24;
+    // The default visual's class (Xvfb's -cc: 5 is DirectColor), or -1 for
+    // the server's choice.
+    int visualClass = -1;
+    // Xorg with the dummy driver instead of Xvfb: it honours RandR monitors
+    // (xrandr --setmonitor), which Xvfb ignores. Needs root; see
+    // XorgDummyMissing. The size is then the largest screen it can take.
+    bool xorgDummy = false;
     // Record the requests of every client that connects later (the program,
     // a window manager), for requests().
     bool recordRequests = false;
 };
 
-// Xvfb on a display number of its own choosing, so that tests can run side
-// by side, with one connection of the test's own.
+// Why Xorg with the dummy driver cannot run here (not root, Xorg or the
+// driver not installed), or empty when it can.
+std::string XorgDummyMissing();
+
+// Xvfb (or Xorg) on a display number of its own choosing, so that tests can
+// run side by side, with one connection of the test's own.
 class XServer {
 public:
     explicit XServer(const ServerOptions& options);
@@ -54,6 +70,8 @@ private:
     pid_t pid_ = -1;
     Display* display_ = nullptr;
     std::string name_;
+    std::string directory_;  // Xorg's configuration and log
+    Window check_ = None;
     std::unique_ptr<RequestRecorder> requests_;
 };
 

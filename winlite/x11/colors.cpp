@@ -59,7 +59,11 @@ void ColorCache::Open(::Display* display, Visual* visual, Colormap colormap)
     display_ = display;
     visual_ = visual;
     colormap_ = colormap;
-    trueColor_ = visual->c_class == TrueColor || visual->c_class == DirectColor;
+    // A DirectColor visual places components into masks as TrueColor does,
+    // but each component goes through a writable colormap whose contents are
+    // anyone's guess: its colours are allocated like a colormapped screen's.
+    trueColor_ = visual->c_class == TrueColor;
+    directColor_ = visual->c_class == DirectColor;
     count_ = 0;
 }
 
@@ -67,9 +71,7 @@ unsigned long ColorCache::PixelOf(COLORREF color)
 {
     color &= 0x00FFFFFFU;
     if (trueColor_) {
-        return ScaleToMask(Red(color), visual_->red_mask) |
-               ScaleToMask(Green(color), visual_->green_mask) |
-               ScaleToMask(Blue(color), visual_->blue_mask);
+        return Composed(color);
     }
     for (int i = 0; i < count_; ++i) {
         if (entries_[i].color == color) {
@@ -77,7 +79,7 @@ unsigned long ColorCache::PixelOf(COLORREF color)
         }
     }
     if (count_ == kCapacity) {
-        return NearestCell(color);
+        return Unallocated(color);
     }
     XColor cell = {};
     cell.red = static_cast<unsigned short>(Red(color) * kComponentScale);
@@ -87,8 +89,23 @@ unsigned long ColorCache::PixelOf(COLORREF color)
     Entry& entry = entries_[count_++];
     entry.color = color;
     entry.allocated = XAllocColor(display_, colormap_, &cell) != 0;
-    entry.pixel = entry.allocated ? cell.pixel : NearestCell(color);
+    entry.pixel = entry.allocated ? cell.pixel : Unallocated(color);
     return entry.pixel;
+}
+
+unsigned long ColorCache::Composed(COLORREF color) const
+{
+    return ScaleToMask(Red(color), visual_->red_mask) |
+           ScaleToMask(Green(color), visual_->green_mask) |
+           ScaleToMask(Blue(color), visual_->blue_mask);
+}
+
+// Without a cell of its own, a colour takes the nearest cell of a colormapped
+// screen; on a DirectColor one, the pixel whose components name it, with
+// whatever the colormap holds there.
+unsigned long ColorCache::Unallocated(COLORREF color) const
+{
+    return directColor_ ? Composed(color) : NearestCell(color);
 }
 
 // The cell of the colormap whose colour lies nearest, whoever owns it.

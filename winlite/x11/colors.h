@@ -1,9 +1,10 @@
 // Pixel values of the program's colours on the screen's visual. On a true
 // colour visual a pixel is the colour itself, placed into the visual's
-// masks. On a colormapped one (8-bit PseudoColor and the like) each colour
-// needs a colormap cell: it is allocated once, on first use, kept for every
-// later paint and given back at Close. When no cell can be had (another
-// client holds them all) the nearest colour the colormap holds is used.
+// masks. On a colormapped one (8-bit PseudoColor and the like, and
+// DirectColor, whose colormap is writable) each colour needs a colormap cell:
+// it is allocated once, on first use, kept for every later paint and given
+// back at Close. When no cell can be had (another client holds them all) the
+// nearest colour the colormap holds is used.
 #pragma once
 
 #include <windows.h>
@@ -32,12 +33,15 @@ private:
         bool allocated;  // a cell of ours, freed at Close
     };
 
+    unsigned long Composed(COLORREF color) const;
+    unsigned long Unallocated(COLORREF color) const;
     unsigned long NearestCell(COLORREF color) const;
 
     ::Display* display_ = nullptr;
     Visual* visual_ = nullptr;
     Colormap colormap_ = 0;
     bool trueColor_ = false;
+    bool directColor_ = false;
     Entry entries_[kCapacity] = {};
     int count_ = 0;
 };

@@ -33,13 +33,21 @@ int IgnoreWindowsGone(::Display* display, XErrorEvent* error)
 }
 
 // The window manager's frame, asked at the first size that depends on it and
-// kept: every window of the program gets the same frame.
+// kept: every window of the program gets the same frame. A manager that does
+// not tell it beforehand shows it on the first window, which then settles.
 const core::FrameSize& KnownFrame()
 {
     Connection& connection = TheConnection();
     if (!connection.frameKnown) {
-        connection.frame =
-            AskWindowManagerFrame(connection.display, connection.screen, kFrameRequestPatience);
+        if (RunningManager(connection.display, connection.screen) == Manager::kNone) {
+            connection.frame = kClassicFrame;
+            connection.frameSettled = true;
+        } else {
+            const FrameAnswer answer = AskWindowManagerFrame(
+                connection.display, connection.screen, kFrameRequestPatience);
+            connection.frame = answer.frame;
+            connection.frameSettled = answer.told;
+        }
         connection.frameKnown = true;
     }
     return connection.frame;
@@ -53,12 +61,25 @@ Connection& TheConnection()
     return connection;
 }
 
+RECT PrimaryWorkArea()
+{
+    const Connection& connection = TheConnection();
+    return WorkAreaOn(connection.display, connection.screen,
+                      PrimaryMonitor(connection.display, connection.screen));
+}
+
+// The primary monitor's facts, as the platform's metrics describe the primary
+// monitor: its size, and its work area relative to its top left corner.
 core::ScreenFacts X11Display::Screen()
 {
     const Connection& connection = TheConnection();
-    return core::ScreenFacts{DisplayWidth(connection.display, connection.screen),
-                             DisplayHeight(connection.display, connection.screen),
-                             WorkArea(connection.display, connection.screen), KnownFrame()};
+    const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
+    const RECT work = WorkAreaOn(connection.display, connection.screen, monitor);
+    return core::ScreenFacts{
+        monitor.right - monitor.left, monitor.bottom - monitor.top,
+        RECT{work.left - monitor.left, work.top - monitor.top, work.right - monitor.left,
+             work.bottom - monitor.top},
+        KnownFrame()};
 }
 
 // ---- Start-up ---------------------------------------------------------------
@@ -76,6 +97,8 @@ bool Open(int argc, char** argv)
     connection.colormap = DefaultColormap(connection.display, connection.screen);
     connection.colors.Open(connection.display, connection.visual, connection.colormap);
     connection.frameKnown = false;
+    connection.frameSettled = false;
+    connection.unsettled.clear();
     const XErrorHandler previous = XSetErrorHandler(IgnoreWindowsGone);
     if (previous != IgnoreWindowsGone) {
         gDefaultErrorHandler = previous;
@@ -92,11 +115,12 @@ bool Open(int argc, char** argv)
                      const_cast<char*>("_NET_WM_ICON_NAME"),
                      const_cast<char*>("UTF8_STRING"),
                      const_cast<char*>("_NET_WM_ICON"),
-                     const_cast<char*>("_NET_WM_PID")};
+                     const_cast<char*>("_NET_WM_PID"),
+                     const_cast<char*>("_NET_FRAME_EXTENTS")};
     Atom atoms[sizeof names / sizeof names[0]] = {};
     XInternAtoms(connection.display, names, sizeof names / sizeof names[0], False, atoms);
     connection.atoms =
-        Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
+        Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
 
     // Held keys repeat as presses alone, so a repeat is told from a new press.
     XkbSetDetectableAutoRepeat(connection.display, True, nullptr);

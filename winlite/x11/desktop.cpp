@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace winlite::x11 {
@@ -15,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 // No frame edge is anywhere near this thick; a larger value is not a frame.
 constexpr long kThickestFrameEdge = 1000;
 constexpr long kMaxPropertyLongs = 1024;
+// X screens are at most 32767 pixels across; a larger strut is not one.
+constexpr long kMaxStrut = 32767;
 
 // Ignores the errors of requests about a window that may have gone (a stale
 // window manager's check window) for as long as it lives, instead of letting
@@ -73,10 +76,29 @@ Atom ExistingAtom(::Display* display, const char* name)
     return XInternAtom(display, name, True);
 }
 
-// Whether a window manager runs that supports the frame request: its check
-// window names itself (one left by a manager that has gone does not), and
-// the request is among the hints it lists as supported.
-bool ManagerAnswersFrameRequests(::Display* display, ::Window root, Atom request)
+bool Lists(::Display* display, ::Window root, Atom hint)
+{
+    const std::vector<long> supported =
+        ReadLongs(display, root, ExistingAtom(display, "_NET_SUPPORTED"), XA_ATOM);
+    for (const long atom : supported) {
+        if (static_cast<Atom>(atom) == hint) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Someone has taken the root's SubstructureRedirect: a window manager.
+bool RootIsRedirected(::Display* display, ::Window root)
+{
+    XWindowAttributes attributes = {};
+    return XGetWindowAttributes(display, root, &attributes) != 0 &&
+           (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// A live manager's check window names itself; one left by a manager that has
+// gone is destroyed or names nothing.
+bool CheckWindowIsLive(::Display* display, ::Window root)
 {
     const Atom check = ExistingAtom(display, "_NET_SUPPORTING_WM_CHECK");
     const std::vector<long> named = ReadLongs(display, root, check, XA_WINDOW);
@@ -89,17 +111,7 @@ bool ManagerAnswersFrameRequests(::Display* display, ::Window root, Atom request
         ErrorTrap trap(display);
         namesItself = ReadLongs(display, manager, check, XA_WINDOW);
     }
-    if (namesItself.empty() || static_cast<::Window>(namesItself[0]) != manager) {
-        return false;
-    }
-    const std::vector<long> supported =
-        ReadLongs(display, root, ExistingAtom(display, "_NET_SUPPORTED"), XA_ATOM);
-    for (const long atom : supported) {
-        if (static_cast<Atom>(atom) == request) {
-            return true;
-        }
-    }
-    return false;
+    return !namesItself.empty() && static_cast<::Window>(namesItself[0]) == manager;
 }
 
 struct ExtentsChange {
@@ -160,15 +172,159 @@ bool AwaitExtents(::Display* display, ::Window probe, Atom extents,
     }
 }
 
+bool IsEmpty(const RECT& area)
+{
+    return area.right <= area.left || area.bottom <= area.top;
+}
+
+RECT Intersection(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// _NET_WORKAREA of the current desktop (_NET_CURRENT_DESKTOP, else the first).
+bool PublishedWorkArea(::Display* display, ::Window root, RECT* area)
+{
+    const std::vector<long> desktops =
+        ReadLongs(display, root, ExistingAtom(display, "_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+    const std::size_t desktop =
+        desktops.empty() || desktops[0] < 0 ? 0 : static_cast<std::size_t>(desktops[0]);
+    const std::vector<long> areas =
+        ReadLongs(display, root, ExistingAtom(display, "_NET_WORKAREA"), XA_CARDINAL);
+    const std::size_t at = desktop * 4;  // x, y, width, height per desktop
+    if (at + 3 >= areas.size() || areas[at + 2] <= 0 || areas[at + 3] <= 0) {
+        return false;
+    }
+    const auto left = static_cast<LONG>(areas[at]);
+    const auto top = static_cast<LONG>(areas[at + 1]);
+    *area = RECT{left, top, left + static_cast<LONG>(areas[at + 2]),
+                 top + static_cast<LONG>(areas[at + 3])};
+    return true;
+}
+
+// The windows that may reserve struts: the manager's client list, or without
+// a manager the root's mapped children (a panel running on its own).
+std::vector<::Window> StrutCandidates(::Display* display, ::Window root, bool managed)
+{
+    std::vector<::Window> windows;
+    if (managed) {
+        for (const long id : ReadLongs(display, root,
+                                       ExistingAtom(display, "_NET_CLIENT_LIST"), XA_WINDOW)) {
+            windows.push_back(static_cast<::Window>(id));
+        }
+        if (!windows.empty()) {
+            return windows;
+        }
+    }
+    ::Window rootReturned = None;
+    ::Window parent = None;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturned, &parent, &children, &count) != 0 &&
+        children != nullptr) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes = {};
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable && !attributes.override_redirect) {
+                windows.push_back(children[i]);
+            }
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return windows;
+}
+
+// A strut's 12 values: left, right, top, bottom, then the first and last
+// pixel each spans along its edge; the plain form spans whole edges. Empty
+// when the window reserves nothing.
+std::vector<long> StrutOf(::Display* display, ::Window window, const RECT& screen)
+{
+    constexpr std::size_t kPartialCount = 12;
+    constexpr std::size_t kPlainCount = 4;
+    std::vector<long> strut = ReadLongs(
+        display, window, ExistingAtom(display, "_NET_WM_STRUT_PARTIAL"), XA_CARDINAL);
+    if (strut.size() >= kPartialCount) {
+        strut.resize(kPartialCount);
+        return strut;
+    }
+    strut = ReadLongs(display, window, ExistingAtom(display, "_NET_WM_STRUT"), XA_CARDINAL);
+    if (strut.size() < kPlainCount) {
+        return {};
+    }
+    const long lastRow = screen.bottom - 1;
+    const long lastColumn = screen.right - 1;
+    return {strut[0], strut[1], strut[2], strut[3], 0, lastRow, 0, lastRow,
+            0,        lastColumn, 0,    lastColumn};
+}
+
+// Whether a band this thick, along pixels first to last of its edge, reaches
+// over pixels from to to of the same edge.
+bool Cuts(long thickness, long first, long last, long from, long to)
+{
+    return thickness > 0 && thickness <= kMaxStrut && first <= to && from <= last;
+}
+
+// The monitor less what the docks' struts reserve on it. A strut reserves a
+// band along an edge of the screen (not of the monitor), over the span it
+// names; it cuts the monitor where that band reaches into it.
+RECT LeftByStruts(::Display* display, ::Window root, bool managed, const RECT& screen,
+                  const RECT& monitor, bool* reserved)
+{
+    enum { kLeft, kRight, kTop, kBottom, kLeftFirst, kLeftLast, kRightFirst, kRightLast,
+           kTopFirst, kTopLast, kBottomFirst, kBottomLast };
+    RECT free = monitor;
+    *reserved = false;
+    ErrorTrap trap(display);  // a listed window may be gone
+    for (const ::Window window : StrutCandidates(display, root, managed)) {
+        const std::vector<long> strut = StrutOf(display, window, screen);
+        if (strut.empty()) {
+            continue;
+        }
+        *reserved = *reserved || strut[kLeft] > 0 || strut[kRight] > 0 || strut[kTop] > 0 ||
+                    strut[kBottom] > 0;
+        const long rows[] = {monitor.top, monitor.bottom - 1};
+        const long columns[] = {monitor.left, monitor.right - 1};
+        if (Cuts(strut[kLeft], strut[kLeftFirst], strut[kLeftLast], rows[0], rows[1])) {
+            free.left = std::max<LONG>(free.left, static_cast<LONG>(screen.left + strut[kLeft]));
+        }
+        if (Cuts(strut[kRight], strut[kRightFirst], strut[kRightLast], rows[0], rows[1])) {
+            free.right =
+                std::min<LONG>(free.right, static_cast<LONG>(screen.right - strut[kRight]));
+        }
+        if (Cuts(strut[kTop], strut[kTopFirst], strut[kTopLast], columns[0], columns[1])) {
+            free.top = std::max<LONG>(free.top, static_cast<LONG>(screen.top + strut[kTop]));
+        }
+        if (Cuts(strut[kBottom], strut[kBottomFirst], strut[kBottomLast], columns[0],
+                 columns[1])) {
+            free.bottom =
+                std::min<LONG>(free.bottom, static_cast<LONG>(screen.bottom - strut[kBottom]));
+        }
+    }
+    return free;
+}
+
 }  // namespace
 
-core::FrameSize AskWindowManagerFrame(::Display* display, int screen,
-                                      std::chrono::milliseconds patience)
+Manager RunningManager(::Display* display, int screen)
 {
     const ::Window root = RootWindow(display, screen);
+    if (CheckWindowIsLive(display, root)) {
+        return Manager::kExtended;
+    }
+    return RootIsRedirected(display, root) ? Manager::kIcccm : Manager::kNone;
+}
+
+FrameAnswer AskWindowManagerFrame(::Display* display, int screen,
+                                  std::chrono::milliseconds patience)
+{
+    const FrameAnswer guess{kClassicFrame, false};
+    const ::Window root = RootWindow(display, screen);
     const Atom request = ExistingAtom(display, "_NET_REQUEST_FRAME_EXTENTS");
-    if (request == None || !ManagerAnswersFrameRequests(display, root, request)) {
-        return core::kClassicFrame;
+    if (request == None || !CheckWindowIsLive(display, root) || !Lists(display, root, request)) {
+        return guess;
     }
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
 
@@ -186,31 +342,114 @@ core::FrameSize AskWindowManagerFrame(::Display* display, int screen,
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
     XFlush(display);
 
-    core::FrameSize frame = core::kClassicFrame;
-    if (!AwaitExtents(display, probe, extents, patience, &frame)) {
-        frame = core::kClassicFrame;
+    FrameAnswer answer = guess;
+    answer.told = AwaitExtents(display, probe, extents, patience, &answer.frame);
+    if (!answer.told) {
+        answer.frame = kClassicFrame;
     }
     XDestroyWindow(display, probe);
-    return frame;
+    return answer;
 }
 
-RECT WorkArea(::Display* display, int screen)
+bool FrameAround(::Display* display, int screen, ::Window window, core::FrameSize* frame)
 {
     const ::Window root = RootWindow(display, screen);
-    const std::vector<long> desktops =
-        ReadLongs(display, root, ExistingAtom(display, "_NET_CURRENT_DESKTOP"), XA_CARDINAL);
-    const std::size_t desktop =
-        desktops.empty() || desktops[0] < 0 ? 0 : static_cast<std::size_t>(desktops[0]);
-    const std::vector<long> areas =
-        ReadLongs(display, root, ExistingAtom(display, "_NET_WORKAREA"), XA_CARDINAL);
-    const std::size_t at = desktop * 4;  // x, y, width, height per desktop
-    if (at + 3 < areas.size() && areas[at + 2] > 0 && areas[at + 3] > 0) {
-        const auto left = static_cast<LONG>(areas[at]);
-        const auto top = static_cast<LONG>(areas[at + 1]);
-        return RECT{left, top, left + static_cast<LONG>(areas[at + 2]),
-                    top + static_cast<LONG>(areas[at + 3])};
+    const Atom extents = ExistingAtom(display, "_NET_FRAME_EXTENTS");
+    if (extents != None && ReadExtents(display, window, extents, frame)) {
+        return true;
     }
-    return RECT{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    if (CheckWindowIsLive(display, root) && Lists(display, root, extents)) {
+        return false;  // the manager sets the hint; it has not yet
+    }
+    // The frame window is the ancestor that is a child of the root; its
+    // border is part of the frame.
+    ErrorTrap trap(display);
+    ::Window top = window;
+    for (;;) {
+        ::Window rootReturned = None;
+        ::Window parent = None;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, top, &rootReturned, &parent, &children, &count) == 0) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root || parent == None) {
+            break;
+        }
+        top = parent;
+    }
+    if (top == window) {
+        return false;  // not reparented (yet)
+    }
+    XWindowAttributes outer = {};
+    XWindowAttributes inner = {};
+    int clientX = 0;
+    int clientY = 0;
+    ::Window child = None;
+    if (XGetWindowAttributes(display, top, &outer) == 0 ||
+        XGetWindowAttributes(display, window, &inner) == 0 ||
+        XTranslateCoordinates(display, window, root, 0, 0, &clientX, &clientY, &child) == 0) {
+        return false;
+    }
+    const int outerWidth = outer.width + 2 * outer.border_width;
+    const int outerHeight = outer.height + 2 * outer.border_width;
+    const core::FrameSize measured{clientX - outer.x, clientY - outer.y,
+                                   outer.x + outerWidth - clientX - inner.width,
+                                   outer.y + outerHeight - clientY - inner.height};
+    if (measured.left < 0 || measured.top < 0 || measured.right < 0 || measured.bottom < 0 ||
+        measured.left > kThickestFrameEdge || measured.top > kThickestFrameEdge ||
+        measured.right > kThickestFrameEdge || measured.bottom > kThickestFrameEdge) {
+        return false;
+    }
+    *frame = measured;
+    return true;
+}
+
+RECT WorkAreaOn(::Display* display, int screen, const RECT& monitor)
+{
+    const ::Window root = RootWindow(display, screen);
+    const RECT whole{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    const bool managed = CheckWindowIsLive(display, root);
+    const bool wholeScreen = monitor.left <= whole.left && monitor.top <= whole.top &&
+                             monitor.right >= whole.right && monitor.bottom >= whole.bottom;
+    RECT published = {};
+    const bool hasPublished = managed && PublishedWorkArea(display, root, &published);
+    if (wholeScreen && hasPublished) {
+        return Intersection(published, monitor);
+    }
+    bool reserved = false;
+    const RECT free = LeftByStruts(display, root, managed, whole, monitor, &reserved);
+    if (!reserved && hasPublished) {
+        const RECT part = Intersection(published, monitor);
+        return IsEmpty(part) ? monitor : part;
+    }
+    return IsEmpty(free) ? monitor : free;
+}
+
+ClientSize SettledClient(ClientSize client, const core::FrameSize& assumed,
+                         const core::FrameSize& real, int monitorWidth)
+{
+    const int outerHeight = client.height + assumed.top + assumed.bottom;
+    ClientSize settled = {client.width, outerHeight - real.top - real.bottom};
+    if (settled.height < 1) {
+        settled.height = 1;
+    }
+    if (client.height > 0) {
+        const long long scaled =
+            (static_cast<long long>(client.width) * settled.height + client.height / 2) /
+            client.height;
+        settled.width = static_cast<int>(scaled);
+    }
+    if (monitorWidth > 0 && settled.width > monitorWidth) {
+        settled.width = monitorWidth;
+    }
+    if (settled.width < 1) {
+        settled.width = 1;
+    }
+    return settled;
 }
 
 }  // namespace winlite::x11

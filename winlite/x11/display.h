@@ -26,7 +26,27 @@ struct Atoms {
     Atom utf8String;
     Atom netIcon;
     Atom netPid;
+    Atom netFrameExtents;
 };
+
+// A window opened before the window manager told its frame: the client size
+// it was given and the frame that size assumed. Until it has the size that
+// fits the real frame, its exposures wait, so that it is not painted at the
+// size it is about to leave; never longer than kSettlingPatienceMs after an
+// exposure, as a manager may keep the size or never tell the frame.
+struct UnsettledWindow {
+    ::Window id;
+    int clientWidth;
+    int clientHeight;
+    core::FrameSize assumed;
+    int width;          // the size it has now
+    int height;
+    bool resizing;      // asked for the settled size, not there yet
+    bool holding;       // exposures wait
+    bool exposureHeld;  // an exposure came meanwhile
+};
+
+constexpr int kSettlingPatienceMs = 100;
 
 // The connection and what all windows share.
 struct Connection {
@@ -40,8 +60,13 @@ struct Connection {
     Cursor arrow = None;
     std::vector<IconPixmaps> icons;  // one per icon shown, made with its first window
     // The window manager's frame, asked once, when a size first depends on it.
+    // Settled once the manager has told it (or no manager runs, so no frame
+    // comes); until then each new window is noted and settles when its frame
+    // shows.
     bool frameKnown = false;
+    bool frameSettled = false;
     core::FrameSize frame = {};
+    std::vector<UnsettledWindow> unsettled;
     Atoms atoms = {};
     int argc = 0;  // the program's arguments, for WM_COMMAND and the resource name
     char** argv = nullptr;
@@ -49,6 +74,32 @@ struct Connection {
 };
 
 Connection& TheConnection();
+
+// The primary monitor's work area in root coordinates: windows are placed
+// relative to its top left corner.
+RECT PrimaryWorkArea();
+
+// The window's frame may have become known (its _NET_FRAME_EXTENTS changed,
+// or a manager reparented it): a window opened with an assumed frame asks for
+// the size that fits the real one.
+void SettleFrame(::Window id);
+
+// Whether an exposure of the window waits, as the window is changing to its
+// settled size; the exposure is then noted.
+bool HoldsExposure(::Window id);
+
+// The window has this size now (its WM_SIZE has gone out). Once it differs
+// from the size it is leaving, the window is settled: the server exposes all
+// of it anew, and until then it counts as off the screen.
+void SettledSizeArrived(::Window id, int width, int height);
+
+// Whether an exposure waits for a window to settle (so that Wait waits no
+// longer than kSettlingPatienceMs for the next event).
+bool ExposureWaits();
+
+// Shows the windows whose exposures waited at the size they have; they may
+// still settle later.
+void StopHoldingExposures();
 
 class X11Display final : public core::Display {
 public:

@@ -2,6 +2,7 @@
 // resizing, unmapping, destruction by another client and the window
 // manager's close button.
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include "core/display.h"
 #include "keyboard/keyboard.h"
@@ -44,6 +45,9 @@ void HandleEvent(XEvent& event)
         XRefreshKeyboardMapping(&event.xmapping);
         break;
     case Expose: {
+        if (HoldsExposure(event.xexpose.window)) {
+            break;
+        }
         // A window counts as on screen from its first exposure, not from
         // MapNotify: the server sends that exposure for the whole window
         // right after mapping it, and painting at MapNotify would draw
@@ -58,6 +62,16 @@ void HandleEvent(XEvent& event)
     case ConfigureNotify:
         // Also sent for moves; the core sends WM_SIZE only when the size changed.
         core::OnResized(window, event.xconfigure.width, event.xconfigure.height);
+        SettledSizeArrived(event.xconfigure.window, event.xconfigure.width,
+                           event.xconfigure.height);
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == connection.atoms.netFrameExtents) {
+            SettleFrame(event.xproperty.window);
+        }
+        break;
+    case ReparentNotify:
+        SettleFrame(event.xreparent.window);
         break;
     case UnmapNotify:
         core::OnScreenChanged(window, false);
@@ -109,8 +123,16 @@ bool X11Display::Poll()
 
 bool X11Display::Wait()
 {
+    ::Display* display = TheConnection().display;
+    if (ExposureWaits() && XEventsQueued(display, QueuedAfterFlush) == 0) {
+        pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+        if (poll(&connection, 1, kSettlingPatienceMs) <= 0) {
+            StopHoldingExposures();
+            return true;
+        }
+    }
     XEvent event;
-    XNextEvent(TheConnection().display, &event);
+    XNextEvent(display, &event);
     HandleEvent(event);
     return true;
 }

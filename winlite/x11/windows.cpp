@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "x11/desktop.h"
 #include "x11/display.h"
 #include "x11/text.h"
 
@@ -14,6 +16,23 @@ namespace winlite::x11 {
 namespace {
 
 constexpr std::size_t kTitleSize = 1024;  // UTF-8 bytes of a title, with its zero
+constexpr long kWindowEvents =
+    ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+
+bool SameFrame(const core::FrameSize& a, const core::FrameSize& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void Forget(std::vector<UnsettledWindow>& unsettled, ::Window id)
+{
+    for (auto at = unsettled.begin(); at != unsettled.end(); ++at) {
+        if (at->id == id) {
+            unsettled.erase(at);
+            return;
+        }
+    }
+}
 
 void SetUtf8Property(::Window id, Atom property, const char* text, std::size_t length)
 {
@@ -119,8 +138,10 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
 
     XSetWindowAttributes attributes = {};
     unsigned long mask = CWEventMask | CWBitGravity;
-    attributes.event_mask =
-        ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+    attributes.event_mask = kWindowEvents;
+    if (!connection.frameSettled) {
+        attributes.event_mask |= PropertyChangeMask;  // for _NET_FRAME_EXTENTS
+    }
     attributes.bit_gravity = ForgetGravity;  // a resize repaints everything anyway
     if (window.hasBackground) {
         // The server then clears exposed areas in the class colour at once.
@@ -134,11 +155,21 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
         attributes.cursor = connection.arrow;
         mask |= CWCursor;
     }
-    const ::Window id = XCreateWindow(connection.display, connection.root, window.x, window.y,
+    // Positions count from the primary monitor's work area.
+    const RECT work = PrimaryWorkArea();
+    core::WindowDescription placed = window;
+    placed.x += work.left;
+    placed.y += work.top;
+    const ::Window id = XCreateWindow(connection.display, connection.root, placed.x, placed.y,
                                       static_cast<unsigned>(width), static_cast<unsigned>(height),
                                       0, CopyFromParent, InputOutput, CopyFromParent, mask,
                                       &attributes);
-    DescribeWindow(id, window, width, height);
+    DescribeWindow(id, placed, width, height);
+    if (!connection.frameSettled) {
+        connection.unsettled.push_back(
+            UnsettledWindow{id, width, height, connection.frame, width, height, false, true,
+                            false});
+    }
     if (connection.gc == nullptr) {
         connection.gc = XCreateGC(connection.display, id, 0, nullptr);
     }
@@ -173,9 +204,106 @@ void X11Display::Show(core::DisplayWindow window, core::ShowState state, bool wa
     XFlush(connection.display);
 }
 
+UnsettledWindow* FindUnsettled(::Window id)
+{
+    for (UnsettledWindow& window : TheConnection().unsettled) {
+        if (window.id == id) {
+            return &window;
+        }
+    }
+    return nullptr;
+}
+
+// The exposure held back, of the whole window at the size it has.
+void ReportHeldExposure(const UnsettledWindow& window)
+{
+    if (window.exposureHeld) {
+        core::OnScreenChanged(window.id, true);
+        core::OnExposed(window.id, RECT{0, 0, window.width, window.height});
+    }
+}
+
+void SettleFrame(::Window id)
+{
+    Connection& connection = TheConnection();
+    UnsettledWindow* window = FindUnsettled(id);
+    core::FrameSize real = {};
+    if (window == nullptr || window->resizing ||
+        !FrameAround(connection.display, connection.screen, id, &real)) {
+        return;
+    }
+    // Every later window gets this frame from the start.
+    connection.frame = real;
+    connection.frameSettled = true;
+    XSelectInput(connection.display, id, kWindowEvents);
+    if (SameFrame(real, window->assumed)) {
+        const UnsettledWindow settled = *window;
+        Forget(connection.unsettled, id);
+        ReportHeldExposure(settled);
+        return;
+    }
+    const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
+    const ClientSize size =
+        SettledClient(ClientSize{window->clientWidth, window->clientHeight}, window->assumed,
+                      real, monitor.right - monitor.left);
+    window->resizing = true;
+    XResizeWindow(connection.display, id, static_cast<unsigned>(size.width),
+                  static_cast<unsigned>(size.height));
+    XFlush(connection.display);
+}
+
+bool HoldsExposure(::Window id)
+{
+    UnsettledWindow* window = FindUnsettled(id);
+    if (window == nullptr || !window->holding) {
+        return false;
+    }
+    window->exposureHeld = true;
+    return true;
+}
+
+void SettledSizeArrived(::Window id, int width, int height)
+{
+    UnsettledWindow* window = FindUnsettled(id);
+    if (window == nullptr) {
+        return;
+    }
+    const bool changed = width != window->width || height != window->height;
+    window->width = width;
+    window->height = height;
+    if (window->resizing && changed) {
+        // Its bit gravity forgets the contents: the server exposes it whole,
+        // and it is painted then, once, not also for the new size at once.
+        Forget(TheConnection().unsettled, id);
+        core::OnScreenChanged(id, false);
+    }
+}
+
+bool ExposureWaits()
+{
+    for (const UnsettledWindow& window : TheConnection().unsettled) {
+        if (window.holding && window.exposureHeld) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void StopHoldingExposures()
+{
+    for (UnsettledWindow& window : TheConnection().unsettled) {
+        if (window.holding) {
+            ReportHeldExposure(window);
+            window.holding = false;
+            window.exposureHeld = false;
+        }
+    }
+}
+
 void X11Display::Destroy(core::DisplayWindow window)
 {
     Connection& connection = TheConnection();
+    Forget(connection.unsettled, XWindowOf(window));
     XDestroyWindow(connection.display, XWindowOf(window));
     XFlush(connection.display);
 }

@@ -1,0 +1,194 @@
+// The native program on two monitors, under every window manager tried: on
+// Xorg with the dummy driver, which lays out monitors as xrandr tells it
+// (Xvfb cannot). The window must open on the primary monitor, at (80, 0) of
+// the work area panels leave there, with a square client whose frame fits
+// that work area, as on a single monitor of the primary's size.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "curve/settings.h"
+#include "model.h"
+#include "program.h"
+
+namespace {
+
+using x11test::Edge;
+using x11test::FrameOf;
+using x11test::Geometry;
+using x11test::Inside;
+using x11test::Manager;
+using x11test::NameOf;
+using x11test::OnScreen;
+using x11test::Panel;
+using x11test::Running;
+
+struct Monitor {
+    const char* name;
+    Geometry area;
+    bool primary;
+};
+
+struct Layout {
+    const char* label;
+    int width;  // the screen that holds the monitors
+    int height;
+    std::vector<Monitor> monitors;
+    int dockThickness;  // a dock at the bottom of each monitor, when not 0
+};
+
+// Ample for a window manager to frame a window and the program to settle.
+constexpr std::chrono::milliseconds kSettling{3000};
+
+const Geometry kLaptop{0, 0, 1366, 768};
+const Geometry kExternal{1366, 0, 1920, 1080};
+
+const Layout kLayouts[] = {
+    {"a laptop (primary, left) and a larger monitor", 3286, 1080,
+     {{"laptop", kLaptop, true}, {"external", kExternal, false}}, 0},
+    {"two portrait monitors, the left one primary", 2160, 1920,
+     {{"left", {0, 0, 1080, 1920}, true}, {"right", {1080, 0, 1080, 1920}, false}}, 0},
+    {"the primary monitor on the right", 3286, 1080,
+     {{"external", {0, 0, 1920, 1080}, false}, {"laptop", {1920, 0, 1366, 768}, true}}, 0},
+    {"a laptop (primary) and a larger monitor, a dock at the bottom of each", 3286, 1080,
+     {{"laptop", kLaptop, true}, {"external", kExternal, false}}, 30},
+};
+
+const Manager kManagers[] = {Manager::kNone,  Manager::kOpenbox, Manager::kMetacity,
+                             Manager::kXfwm4, Manager::kFluxbox, Manager::kTwm};
+
+// Runs xrandr on the server; true when it succeeds.
+bool Xrandr(const x11test::XServer& server, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {"xrandr"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    x11test::Process xrandr(command, server.name());
+    return xrandr.WaitForExit() == 0;
+}
+
+// Replaces the monitors of the previous layout with this one's: the dummy
+// driver's own output off, the screen resized, each monitor declared with
+// xrandr --setmonitor (a * marks the primary).
+bool LayOut(const x11test::XServer& server, const Layout& layout, const Layout* previous)
+{
+    std::vector<std::string> arguments;
+    if (previous == nullptr) {
+        arguments = {"--output", "DUMMY0", "--off"};
+    } else {
+        for (const Monitor& monitor : previous->monitors) {
+            arguments.insert(arguments.end(), {"--delmonitor", monitor.name});
+        }
+    }
+    arguments.insert(arguments.end(), {"--fb", std::to_string(layout.width) + "x" +
+                                                   std::to_string(layout.height)});
+    constexpr int kMillimetres = 300;  // any size will do; only pixels count here
+    for (const Monitor& monitor : layout.monitors) {
+        const Geometry& area = monitor.area;
+        arguments.insert(arguments.end(),
+                         {"--setmonitor", std::string(monitor.primary ? "*" : "") + monitor.name,
+                          std::to_string(area.width) + "/" + std::to_string(kMillimetres) + "x" +
+                              std::to_string(area.height) + "/" + std::to_string(kMillimetres) +
+                              "+" + std::to_string(area.x) + "+" + std::to_string(area.y),
+                          "none"});
+    }
+    return Xrandr(server, arguments);
+}
+
+Geometry PrimaryOf(const Layout& layout)
+{
+    for (const Monitor& monitor : layout.monitors) {
+        if (monitor.primary) {
+            return monitor.area;
+        }
+    }
+    return Geometry{0, 0, 0, 0};
+}
+
+// The primary monitor's work area as the test knows it: less its own dock,
+// or less what a window manager's own panel takes of it (fluxbox's toolbar
+// lies on the primary monitor, its first). Without a manager that publishes
+// one, what others left on the root does not count.
+Geometry ExpectedWorkArea(Display* display, const Layout& layout, Manager manager)
+{
+    Geometry area = PrimaryOf(layout);
+    if (layout.dockThickness > 0) {
+        area.height -= layout.dockThickness;
+        return area;
+    }
+    if (manager == Manager::kNone || manager == Manager::kTwm) {
+        return area;
+    }
+    return x11test::Intersection(area, x11test::WorkArea(display));
+}
+
+TEST(Monitors, TheWindowOpensOnThePrimaryMonitorsWorkArea)
+{
+    const std::string missing = x11test::XorgDummyMissing();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    x11test::ServerOptions options;
+    options.xorgDummy = true;
+    const x11test::XServer server(options);
+    const Layout* previous = nullptr;
+    for (const Layout& layout : kLayouts) {
+        SCOPED_TRACE(layout.label);
+        ASSERT_TRUE(LayOut(server, layout, previous)) << "xrandr failed";
+        previous = &layout;
+        const Geometry primary = PrimaryOf(layout);
+        const bool portrait = primary.height > primary.width;
+        for (const Manager manager : kManagers) {
+            // twm frames docks like any window; it knows no struts.
+            if (layout.dockThickness > 0 && manager == Manager::kTwm) {
+                continue;
+            }
+            SCOPED_TRACE(NameOf(manager));
+            const auto addDocks = [&](Display* display) {
+                if (layout.dockThickness == 0) {
+                    return;
+                }
+                for (const Monitor& monitor : layout.monitors) {
+                    x11test::AddPanel(display,
+                                      Panel{Edge::kBottom, layout.dockThickness, monitor.area});
+                }
+            };
+            Running run(server, manager, addDocks);
+            Display* display = run.display();
+            const Geometry area = ExpectedWorkArea(display, layout, manager);
+            Geometry client = {};
+            Geometry frame = {};
+            // The window may settle to the manager's frame after it shows.
+            const auto fits = [&] {
+                client = OnScreen(display, run.window);
+                frame = FrameOf(display, run.window);
+                if (portrait) {
+                    // Limited by the monitor's width, as on a single portrait monitor.
+                    return client.height > client.width && client.width <= primary.width &&
+                           Inside(Geometry{client.x, client.y, 1, 1}, area);
+                }
+                if (manager == Manager::kNone) {
+                    // No frame is drawn; the client is as large as inside the
+                    // classic frame that the sizes assume.
+                    return client.width == client.height &&
+                           client.height == area.height - model::kClassicCaption -
+                                                2 * model::kClassicBorder &&
+                           client.x == area.x + x11test::kWindowLeft &&
+                           client.y == area.y + x11test::kWindowTop;
+                }
+                return client.width == client.height && Inside(frame, area) &&
+                       frame.height == area.height &&
+                       frame.x == area.x + x11test::kWindowLeft &&
+                       frame.y == area.y + x11test::kWindowTop;
+            };
+            EXPECT_TRUE(x11test::WaitUntil(fits, kSettling))
+                << "client " << client << ", frame " << frame << ", work area " << area;
+            EXPECT_TRUE(x11test::ShowsTitle(
+                run, x11test::ExpectedTitle(model::Initial(), client.width, client.height)));
+            EXPECT_TRUE(x11test::ShowsCurve(run, model::Initial()));
+        }
+    }
+}
+
+}  // namespace

@@ -52,3 +52,7 @@ set(WYRENO_WEB_DISPLAY_OPTIONS
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sMALLOC=emmalloc)
+
+# The SIMD module's compile and link option: WebAssembly's 128-bit vectors,
+# which the fast trace's vectors of doubles then use.
+set(WYRENO_WEB_SIMD_OPTIONS -msimd128)

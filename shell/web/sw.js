@@ -33,11 +33,20 @@ async function fileOfBuild(name, digest) {
   throw new Error(`${name} is not the file of build ${kBuild}`);
 }
 
+// The program comes as two modules; the page asks for the SIMD one where
+// the browser validates this tiny module of SIMD instructions, the same test
+// as the page's, so the module the page never asks for is not downloaded.
+const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+                                   10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+const kModuleNotAskedFor = typeof WebAssembly === 'object' && WebAssembly.validate(kSimdProbe)
+  ? 'wyreno.wasm' : 'wyreno-simd.wasm';
+
 // Keeps every file of this build, or none: a site caught half-way through
 // an upload fails the install, and the browser tries again at a later visit.
 async function keepBuild() {
   const files = [];
   for (const [name, digest] of kFiles) {
+    if (name === kModuleNotAskedFor) continue;
     files.push([name, await fileOfBuild(name, digest)]);
   }
   const cache = await caches.open(kCache);

@@ -1,7 +1,7 @@
 // The trace digest of the WebAssembly build, run in Chromium, against the
 // known-good digest: every ring and wheel pair at the digest's pen values and
 // client sizes must trace the same points in the same order, the fast way and
-// the plain way.
+// the plain way, in the plain module and in the SIMD module.
 //   node digest.test.mjs KNOWN_DIGEST   (the site from WYRENO_WEB_DIR)
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
@@ -19,11 +19,11 @@ function parse(line) {
   return { name: line.slice(0, colon), digest: line.slice(colon + 2) };
 }
 
-async function browserDigest(query) {
+async function browserDigest(program, query) {
   return inWatchedPage(shared.browser, async (page) => {
     const pages = await serveSite(testPagesDir);
     try {
-      await page.goto(`${pages.url}run.html?program=trace_digest${query}`);
+      await page.goto(`${pages.url}run.html?program=${program}${query}`);
       await page.waitForFunction(() => window.programOutput.exitCode !== null, null, {
         timeout: kDigestTimeoutMs,
         polling: 500,
@@ -35,13 +35,17 @@ async function browserDigest(query) {
   });
 }
 
-for (const [way, query] of [['the fast way', ''], ['the plain way', '&arg=--plain']]) {
+for (const [way, program, query] of [
+  ['the fast way', 'trace_digest', ''],
+  ['the plain way', 'trace_digest', '&arg=--plain'],
+  ['the fast way with SIMD', 'trace_digest_simd', ''],
+]) {
   test(`the browser traces every curve as the known digest, ${way}`, { timeout: kDigestTimeoutMs }, async () => {
     assert.ok(knownDigest, 'usage: digest.test.mjs KNOWN_DIGEST');
     const known = readFileSync(knownDigest, 'utf8')
       .split('\n')
       .filter((line) => line !== '');
-    const web = await browserDigest(query);
+    const web = await browserDigest(program, query);
 
     assert.equal(web.exitCode, 0, `the digest ended with ${web.exitCode}: ${web.errors.join(' ')}`);
     assert.equal(web.lines.length, known.length, 'the browser printed another number of traces');

@@ -135,7 +135,9 @@ describe('a first visit', () => {
     const sizes = files.map((name) => gzipSync(readFileSync(path.join(siteDir, name)), { level: 9 }).length);
     const total = sizes.reduce((sum, size) => sum + size, 0);
     assert.ok(total <= kLimit, `${files.map((name, i) => `${name} ${sizes[i]}`).join(', ')}: ${total} bytes`);
-    assert.ok(['index.html', 'wyreno.js', 'wyreno.wasm'].every((name) => files.includes(name)), files.join(', '));
+    assert.ok(['index.html', 'wyreno.js'].every((name) => files.includes(name)), files.join(', '));
+    // One of the two modules, the one this browser runs.
+    assert.equal(files.filter((name) => /^wyreno(-simd)?\.wasm$/.test(name)).length, 1, files.join(', '));
   });
 });
 
@@ -183,7 +185,7 @@ function runningBuild(page) {
     page: /\?build=([0-9a-f]+)/.exec(document.querySelector('link[rel=preload]').href)[1],
     asked: [...new Set(performance.getEntriesByType('resource')
       .map((entry) => new URL(entry.name))
-      .filter((url) => /\/wyreno\.(js|wasm)$/.test(url.pathname))
+      .filter((url) => /\/wyreno(-simd)?\.(js|wasm)$/.test(url.pathname))
       .map((url) => url.searchParams.get('build')))],
     letter: window.siteBuildLetter,
   }));

@@ -89,7 +89,7 @@ test('only the folder\'s files: no listings, nothing outside it, also through li
 // as it is.
 const kSiteFiles = [
   'apple-touch-icon.png', 'icon-192.png', 'icon-512.png', 'icon-maskable.png', 'index.html',
-  'manifest.webmanifest', 'sw.js', 'wyreno-wasm.js', 'wyreno.ico', 'wyreno.js', 'wyreno.wasm',
+  'manifest.webmanifest', 'sw.js', 'wyreno-simd.wasm', 'wyreno-wasm.js', 'wyreno.ico', 'wyreno.js', 'wyreno.wasm',
 ];
 
 test('the site folder holds exactly what a visitor downloads', () => {

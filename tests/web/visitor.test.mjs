@@ -21,7 +21,7 @@ const shared = sharedBrowser();
 const chromiumOnly = (what) => ({ skip: browserName !== 'chromium' && `needs Chromium's ${what}` });
 
 // The program's files as the page asks for them, with its build's name.
-const kProgramFile = /\/wyreno\.wasm(\?|$)/;
+const kProgramFile = /\/wyreno(-simd)?\.wasm(\?|$)/;
 const kProgramScript = /\/wyreno\.js(\?|$)/;
 
 // The screen's pixels under the canvas, from a screenshot at device scale
@@ -166,6 +166,35 @@ describe('a slow start', () => {
     });
 });
 
+// The module a browser gets: the SIMD one where it validates SIMD (as both
+// test browsers do), else the plain one, which must then run as well.
+describe('the module for the browser', () => {
+  for (const [name, withoutSimd, module] of [
+    ['a browser with SIMD', false, 'wyreno-simd.wasm'],
+    ['a browser without SIMD', true, 'wyreno.wasm'],
+  ]) {
+    test(`${name} gets ${module} alone and runs it`, async () => {
+      await withWatched({}, async (page) => {
+        if (withoutSimd) {
+          await page.addInitScript(() => {
+            const validate = WebAssembly.validate;
+            const simdOpcode = 0xfd;
+            WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(simdOpcode) && validate(bytes);
+          });
+        }
+        const modules = [];
+        page.on('request', (request) => {
+          const file = /\/(wyreno(-simd)?\.wasm)(\?|$)/.exec(new URL(request.url()).pathname + '?');
+          if (file) modules.push(file[1]);
+        });
+        await page.goto(shared.site.url);
+        await page.waitForFunction(() => document.title.endsWith('%'));
+        assert.deepEqual(modules, [module]);
+      }, true);
+    });
+  }
+});
+
 // A copy of the site to break, served and removed after the file's tests.
 const copies = [];
 after(() => copies.forEach((folder) => rmSync(folder, { recursive: true, force: true })));
@@ -209,12 +238,15 @@ const siteFault = (status) => new RegExp(`^Wyřeno could not be loaded: the site
   'instead of its program file\\. The fault lies with the site, not with the connection');
 
 describe('a program that cannot load', () => {
-  const wasm = (folder) => path.join(folder, 'wyreno.wasm');
+  // Both modules changed, so that the one the browser chooses is.
+  const modules = (change) => (folder) => {
+    for (const name of ['wyreno.wasm', 'wyreno-simd.wasm']) change(path.join(folder, name));
+  };
   const cases = [
-    ['wyreno.wasm missing', (folder) => unlinkSync(wasm(folder)), kMissing],
-    ['wyreno.wasm truncated', (folder) => truncateSync(wasm(folder), 20_000), kDamaged],
-    ['wyreno.wasm another program', (folder) => cpSync(path.join(testPagesDir, 'trace_digest.wasm'), wasm(folder)), kDamaged],
-    ['wyreno.wasm a web page', (folder) => writeFileSync(wasm(folder), '<!doctype html><p>Not found</p>'), kDamaged],
+    ['the module missing', modules((file) => unlinkSync(file)), kMissing],
+    ['the module truncated', modules((file) => truncateSync(file, 20_000)), kDamaged],
+    ['the module another program', modules((file) => cpSync(path.join(testPagesDir, 'trace_digest.wasm'), file)), kDamaged],
+    ['the module a web page', modules((file) => writeFileSync(file, '<!doctype html><p>Not found</p>')), kDamaged],
     ['wyreno.js missing', (folder) => unlinkSync(path.join(folder, 'wyreno.js')), kMissing],
     ['wyreno.js truncated', (folder) => truncateSync(path.join(folder, 'wyreno.js'), 3_000), kDamaged],
   ];

@@ -318,6 +318,27 @@ export function waitForCanvasSize(page, width, height) {
   }, [width, height]);
 }
 
+// How far from the exact centre of its work area, in device pixels, the
+// browser's layout may put the canvas so that it lies on whole device pixels.
+const kNearCentre = 10;
+
+// Waits until the canvas lies centred in its work area. A new page size that
+// leaves the canvas's size as it was moves it without resizing it, so
+// waitForCanvasSize alone does not wait for that.
+export function waitForCentred(page) {
+  return waitForProgram(page, 'the canvas centred in its work area', (near) => {
+    const canvas = document.getElementById('client');
+    const box = canvas.getBoundingClientRect();
+    const work = canvas.parentElement.getBoundingClientRect();
+    const ratio = window.devicePixelRatio;
+    const left = (box.left - work.left) * ratio;
+    const top = (box.top - work.top) * ratio;
+    const centre = [Math.floor((Math.round(work.width * ratio) - canvas.width) / 2),
+      Math.floor((Math.round(work.height * ratio) - canvas.height) / 2)];
+    return Math.abs(left - centre[0]) <= near && Math.abs(top - centre[1]) <= near;
+  }, kNearCentre);
+}
+
 // The window a program asked for at [width, height] device pixels, in a
 // work area of [width, height]: as much of it as the area holds.
 export function fitted(asked, work) {
@@ -348,7 +369,6 @@ export async function expectShows(page, operations, label) {
   const centred = [Math.floor((workWidth - width) / 2), Math.floor((workHeight - height) / 2)];
   assert.ok(width <= workWidth && height <= workHeight,
     `${label}: a ${width} x ${height} canvas in a ${workWidth} x ${workHeight} work area`);
-  const kNearCentre = 10;
   const whole = (value) => Math.abs(value - Math.round(value)) < 0.02;
   assert.ok(whole(left) && whole(top) && Math.abs(left - centred[0]) <= kNearCentre &&
     Math.abs(top - centred[1]) <= kNearCentre,

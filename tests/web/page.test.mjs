@@ -10,7 +10,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   browserName, canvasDigest, canvasState, expected, expectShows, fitted, placeOf, sharedBrowser,
-  sourceDir, waitForCanvasSize, waitForProgram, withProgram, inWatchedPage,
+  sourceDir, waitForCanvasSize, waitForCentred, waitForProgram, withProgram, inWatchedPage,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -179,6 +179,7 @@ describe('resizing', () => {
       for (const [width, height] of sizes) {
         await page.setViewportSize({ width, height });
         await waitForCanvasSize(page, ...fitted([999, 999], [width, height]));
+        await waitForCentred(page);
         await expectShows(page, operations, `${width} x ${height}`);
       }
       // Keys at a size too small for the curve still change the title.

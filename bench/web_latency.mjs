@@ -141,12 +141,14 @@ async function startFigures(browser, site) {
     await page.waitForFunction(() => window.startMoments.title > 0);
     runs.push(await page.evaluate(() => {
       // The page asks for its files with its build's name as the query.
-      const arrived = (file) => performance.getEntriesByType('resource')
-        .find((entry) => new URL(entry.name).pathname.endsWith(`/${file}`)).responseEnd;
+      // The program file is wyreno.wasm or, where the browser has SIMD,
+      // wyreno-simd.wasm: whichever of them came.
+      const arrived = (pattern) => performance.getEntriesByType('resource')
+        .find((entry) => pattern.test(new URL(entry.name).pathname)).responseEnd;
       return {
         page: performance.getEntriesByType('navigation')[0].responseEnd,
-        js: arrived('wyreno.js'),
-        wasm: arrived('wyreno.wasm'),
+        js: arrived(/\/wyreno\.js$/),
+        wasm: arrived(/\/wyreno(-simd)?\.wasm$/),
         ...window.startMoments,
       };
     }));
@@ -194,7 +196,7 @@ try {
   console.log();
   console.log(`from navigation, ${kSide} x ${kSide} page, medians of ${kStarts} fresh pages, ms`);
   const labels = {
-    page: 'page arrived', js: 'wyreno.js arrived', wasm: 'wyreno.wasm arrived',
+    page: 'page arrived', js: 'wyreno.js arrived', wasm: 'program file arrived',
     instantiated: 'module instantiated', title: 'first title',
   };
   for (const [key, label] of Object.entries(labels)) {

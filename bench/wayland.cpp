@@ -40,18 +40,7 @@ std::string RunWith(const std::vector<std::string>& environment, const std::stri
         line += " '" + setting + "'";
     }
     line += " " + command;
-    std::string output;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char chunk[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        output.append(chunk, count);
-    }
-    pclose(pipe);
-    return output;
+    return waylandtest::Capture(line);
 }
 
 // Milliseconds from the program's fork to the first window event of sway

@@ -31,22 +31,6 @@ std::string Quoted(const std::string& text)
     return quoted + "'";
 }
 
-std::string Capture(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char chunk[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        output.append(chunk, count);
-    }
-    pclose(pipe);
-    return output;
-}
-
 // The first entry of the directory whose name starts with prefix and ends
 // with suffix, or empty.
 std::string EntryOf(const std::string& directory, const std::string& prefix,
@@ -213,6 +197,22 @@ struct TreeReader {
 };
 
 }  // namespace
+
+std::string Capture(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char chunk[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        output.append(chunk, count);
+    }
+    pclose(pipe);
+    return output;
+}
 
 std::string MissingTools()
 {

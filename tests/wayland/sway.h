@@ -56,6 +56,9 @@ private:
     std::string problem_;
 };
 
+// Runs a shell command and returns its standard output.
+std::string Capture(const std::string& command);
+
 // Why the Wayland tests cannot run here, or empty when they can: sway,
 // swaymsg and grim on PATH (and setpriv when running as root).
 std::string MissingTools();

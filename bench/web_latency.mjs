@@ -2,7 +2,9 @@
 // 1000 x 1000 page:
 // - the latency driver built for the web (bench/latency.cpp over the web
 //   display): the trace alone, the paint from BeginPaint to EndPaint (which
-//   puts the picture on the canvas) and a WM_KEYDOWN until the title is set;
+//   puts the picture on the canvas) and a WM_KEYDOWN until the title is set,
+//   built as the SIMD module where the browser has SIMD (as the page chooses)
+//   and as the plain module;
 // - the program itself from a browser key event to the title, which adds the
 //   way through the page's event queue and the program's waking up, at
 //   device pixel ratios 1 and 2 (a 1000 x 1000 or 2000 x 2000 client), and
@@ -31,13 +33,36 @@ const kToHeavy = [
   ...Array(5).fill(['Home', 'Home']),
 ];
 
-async function driverFigures(browser, site) {
+// The page's test for WebAssembly SIMD: the tiny module it validates before
+// choosing its program file, read from the site's page itself.
+function simdProbe() {
+  const page = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const probe = /kSimdProbe = new Uint8Array\(\[([^\]]*)\]\)/.exec(page);
+  if (!probe) {
+    throw new Error('the site\'s page has no SIMD probe');
+  }
+  return probe[1].split(',').map(Number);
+}
+
+// The latency drivers to run: the SIMD build's first where the browser
+// validates the page's probe, as the page would choose it, and the plain
+// build's beside it.
+async function driverPrograms(browser) {
+  const watched = await watchedPage(browser, { viewport: { width: kSide, height: kSide } });
+  const simd = await watched.page.evaluate((bytes) => WebAssembly.validate(new Uint8Array(bytes)), simdProbe());
+  await watched.close();
+  watched.check();
+  return simd ? [['latency_simd', 'the SIMD module'], ['latency', 'the plain module']]
+              : [['latency', 'the plain module (the browser has no SIMD)']];
+}
+
+async function driverFigures(browser, program) {
   const watched = await watchedPage(browser, { viewport: { width: kSide, height: kSide } });
   const { page } = watched;
   const pages = await serveSite(testPagesDir);
   let run;
   try {
-    await page.goto(`${pages.url}run.html?program=latency`);
+    await page.goto(`${pages.url}run.html?program=${program}`);
     await page.waitForFunction(() => window.programOutput.exitCode !== null, null, { timeout: 120_000 });
     run = await page.evaluate(() => window.programOutput);
   } finally {
@@ -169,8 +194,11 @@ function gzipSize(file) {
 const site = await serveSite();
 const browser = await launchBrowser();
 try {
-  for (const line of await driverFigures(browser, site)) {
-    console.log(line);
+  for (const [program, module] of await driverPrograms(browser)) {
+    console.log(`latency driver, ${module}`);
+    for (const line of await driverFigures(browser, program)) {
+      console.log(line);
+    }
   }
   console.log();
   console.log(`browser key event to title, the program itself, medians of ${kRepaints}, ms`);

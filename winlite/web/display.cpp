@@ -11,6 +11,16 @@ namespace {
 // The page has one canvas, so one window at a time.
 constexpr core::DisplayWindow kCanvasWindow = 1;
 constexpr std::uint32_t kOpaque = 0xFF000000U;
+// Tiles of 64 x 64 pixels: small enough that a curve's tiles leave out most
+// of the rectangle around it, large enough that a present is a few dozen
+// putImageData calls.
+constexpr int kTileShift = 6;
+constexpr int kTileSide = 1 << kTileShift;
+// The drawn points are kept while they are at most this share of the
+// client's pixels; beyond it erasing the drawn rectangle costs about as much.
+constexpr int kKeptPointsPerPixel = 4;  // one point per this many pixels
+
+static_assert(sizeof(RECT) == 4 * sizeof(std::int32_t), "display.js reads a RECT as four int32");
 
 // A 0x00BBGGRR colour as the buffer's pixel: bytes R, G, B, A in memory.
 std::uint32_t PixelOf(COLORREF color)
@@ -80,8 +90,7 @@ void WebDisplay::Destroy(core::DisplayWindow /*window*/)
     width_ = 0;
     height_ = 0;
     pixels_.reset();
-    uniform_ = false;
-    drawn_ = {};
+    Forget();
 }
 
 void WebDisplay::SetTitle(core::DisplayWindow /*window*/, const char* title)
@@ -94,22 +103,31 @@ void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area,
     const std::uint32_t pixel = PixelOf(color);
     const bool whole = area.left <= 0 && area.top <= 0 && area.right >= width_ && area.bottom >= height_;
     // Filling with the colour that already lies outside the drawn rectangle
-    // changes only what lies inside.
+    // changes only what lies inside, and where the drawn points are known,
+    // only those.
     const bool same = uniform_ && pixel == uniformPixel_;
-    const RECT fill = same ? IntersectionOf(area, drawn_) : area;
-    for (LONG y = fill.top; y < fill.bottom; ++y) {
-        std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
-        std::fill(row + fill.left, row + fill.right, pixel);
-    }
-    if (!core::IsEmpty(fill)) {
-        Touch(fill);
+    if (same && pointsKnown_) {
+        ErasePoints(area);
+    } else {
+        const RECT fill = same ? IntersectionOf(area, drawn_) : area;
+        for (LONG y = fill.top; y < fill.bottom; ++y) {
+            std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
+            std::fill(row + fill.left, row + fill.right, pixel);
+        }
+        if (!core::IsEmpty(fill)) {
+            Touch(fill);
+        }
     }
     if (whole) {
         uniform_ = true;
         uniformPixel_ = pixel;
         drawn_ = {};
+        pointsKnown_ = true;
+        drawnPoints_.clear();
     } else if (!same && uniform_) {
         drawn_ = core::IsEmpty(drawn_) ? area : core::UnionOf(drawn_, area);
+        pointsKnown_ = false;  // the filled area is no list of points
+        drawnPoints_.clear();
     }
 }
 
@@ -125,23 +143,63 @@ void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayP
         const int x = points[i].x;
         const int y = points[i].y;
         pixels_[static_cast<std::size_t>(y) * width_ + x] = pixel;
+        TouchPoint(x, y);
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
         bottom = std::max(bottom, y);
     }
     const RECT bounds{left, top, right + 1, bottom + 1};
-    Touch(bounds);
     drawn_ = core::IsEmpty(drawn_) ? bounds : core::UnionOf(drawn_, bounds);
+    if (pointsKnown_) {
+        const std::size_t limit =
+            static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) / kKeptPointsPerPixel;
+        if (drawnPoints_.size() + static_cast<std::size_t>(count) <= limit) {
+            drawnPoints_.insert(drawnPoints_.end(), points, points + count);
+        } else {
+            pointsKnown_ = false;  // too many: erasing falls back to the drawn rectangle
+            drawnPoints_.clear();
+        }
+    }
 }
 
+// Puts the changed tiles on the canvas: each tile row's runs of changed
+// tiles as rectangles, a row with the same runs as the row above extending
+// that row's rectangles, so that a whole client is one rectangle.
 void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 {
-    if (!core::IsEmpty(changed_)) {
-        winlite_web_present(pixels_.get(), width_, height_, changed_.left, changed_.top,
-                            changed_.right, changed_.bottom);
+    uploads_.clear();
+    std::size_t rowRectangles = 0;  // the last tile row's, at the end of uploads_
+    for (int row = 0; row < tileRows_; ++row) {
+        const std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(row) * tileColumns_;
+        const LONG top = row * kTileSide;
+        const LONG bottom = std::min(top + kTileSide, height_);
+        if (row > 0 && std::equal(tiles, tiles + tileColumns_, tiles - tileColumns_)) {
+            for (std::size_t i = uploads_.size() - rowRectangles; i < uploads_.size(); ++i) {
+                uploads_[i].bottom = bottom;
+            }
+            continue;
+        }
+        rowRectangles = 0;
+        for (int column = 0; column < tileColumns_;) {
+            if (tiles[column] == 0) {
+                ++column;
+                continue;
+            }
+            int end = column + 1;
+            while (end < tileColumns_ && tiles[end] != 0) {
+                ++end;
+            }
+            uploads_.push_back(RECT{column * kTileSide, top, std::min(end * kTileSide, width_), bottom});
+            ++rowRectangles;
+            column = end;
+        }
     }
-    changed_ = {};
+    std::fill(changedTiles_.begin(), changedTiles_.end(), 0);
+    if (!uploads_.empty()) {
+        winlite_web_present(pixels_.get(), width_, height_, uploads_.data(),
+                            static_cast<int>(uploads_.size()));
+    }
 }
 
 core::ScreenFacts WebDisplay::Screen()
@@ -236,14 +294,56 @@ void WebDisplay::Place(const Placement& placed)
     // painted parts are ever put on the canvas.
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     pixels_.reset(new std::uint32_t[count]);
-    changed_ = {};
-    uniform_ = false;  // neither the new buffer nor the cleared canvas holds a known colour
-    drawn_ = {};
+    Forget();  // neither the new buffer nor the cleared canvas holds a known colour
 }
 
+// Forgets what the buffer holds and what changed in it, for a new buffer or none.
+void WebDisplay::Forget()
+{
+    tileColumns_ = (width_ + kTileSide - 1) >> kTileShift;
+    tileRows_ = (height_ + kTileSide - 1) >> kTileShift;
+    changedTiles_.assign(static_cast<std::size_t>(tileColumns_) * tileRows_, 0);
+    uniform_ = false;
+    drawn_ = {};
+    pointsKnown_ = false;
+    drawnPoints_.clear();
+}
+
+// Marks the tiles of an area inside the client as changed.
 void WebDisplay::Touch(const RECT& area)
 {
-    changed_ = core::IsEmpty(changed_) ? area : core::UnionOf(changed_, area);
+    const int first = area.left >> kTileShift;
+    const int last = (area.right - 1) >> kTileShift;
+    for (int row = area.top >> kTileShift; row <= (area.bottom - 1) >> kTileShift; ++row) {
+        std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(row) * tileColumns_;
+        std::fill(tiles + first, tiles + last + 1, 1);
+    }
+}
+
+void WebDisplay::TouchPoint(int x, int y)
+{
+    changedTiles_[static_cast<std::size_t>(y >> kTileShift) * tileColumns_ + (x >> kTileShift)] = 1;
+}
+
+// Sets the drawn points inside the area back to the uniform colour and
+// forgets them; those outside it stay drawn.
+void WebDisplay::ErasePoints(const RECT& area)
+{
+    std::size_t kept = 0;
+    for (const core::DisplayPoint point : drawnPoints_) {
+        const int x = point.x;
+        const int y = point.y;
+        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
+            pixels_[static_cast<std::size_t>(y) * width_ + x] = uniformPixel_;
+            TouchPoint(x, y);
+        } else {
+            drawnPoints_[kept++] = point;
+        }
+    }
+    drawnPoints_.resize(kept);
+    if (kept == 0) {
+        drawn_ = {};
+    }
 }
 
 }  // namespace winlite::web

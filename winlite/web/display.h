@@ -1,11 +1,13 @@
 // The web display of winlite: the program's one window is the page's canvas.
 // What is the browser's own lives in display.js; this side keeps the
-// client area's pixels in an RGBA buffer, which each paint puts on the
-// canvas in one piece, and turns the page's events into core events.
+// client area's pixels in an RGBA buffer, puts on the canvas at the end of
+// each paint the tiles of it that the paint changed, and turns the page's
+// events into core events.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/display.h"
 #include "core/region.h"
@@ -34,6 +36,9 @@ private:
     void Refit();
     void Place(const Placement& placed);
     void Touch(const RECT& area);
+    void TouchPoint(int x, int y);
+    void ErasePoints(const RECT& area);
+    void Forget();
 
     bool open_ = false;
     bool visible_ = false;
@@ -45,7 +50,14 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<std::uint32_t[]> pixels_;  // row by row, bytes R, G, B, A
-    RECT changed_ = {};  // the part of the buffer changed since the last present
+    // The buffer in tiles of kTileSide pixels, row by row: 1 where it changed
+    // since the last present. A present puts only those tiles on the canvas,
+    // as a few rectangles (uploads_), so that a curve redrawn in a large
+    // client sends what lies around it and not the whole client.
+    int tileColumns_ = 0;
+    int tileRows_ = 0;
+    std::vector<std::uint8_t> changedTiles_;
+    std::vector<RECT> uploads_;
     // Once the whole buffer has been filled with one colour, the buffer and
     // the canvas hold that colour everywhere outside the drawn rectangle, so
     // erasing with it again writes and puts on the canvas only what lies
@@ -53,6 +65,11 @@ private:
     bool uniform_ = false;
     std::uint32_t uniformPixel_ = 0;
     RECT drawn_ = {};
+    // While they are few, also the points drawn since that fill, so that
+    // erasing sets back only those pixels: a curve covers a small part of
+    // the rectangle around it.
+    bool pointsKnown_ = false;
+    std::vector<core::DisplayPoint> drawnPoints_;
 };
 
 }  // namespace winlite::web

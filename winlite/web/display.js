@@ -410,11 +410,12 @@ mergeInto(LibraryManager.library, {
     style.height = height / ratio + 'px';
   },
 
-  // Puts the changed part of the RGBA pixel buffer (the canvas's size) on
-  // the canvas with one putImageData.
+  // Puts rectangles of the RGBA pixel buffer (the canvas's size) on the
+  // canvas, one putImageData each, from an ImageData over the program's
+  // memory: nothing is copied on the way.
   winlite_web_present__deps: ['$WinliteWeb'],
-  winlite_web_present: function (pixels, width, height, left, top, right, bottom) {
-    if (width === 0 || height === 0 || left >= right || top >= bottom) {
+  winlite_web_present: function (pixels, width, height, rectangles, count) {
+    if (width === 0 || height === 0) {
       return;  // ImageData cannot be empty
     }
     var image = WinliteWeb.image;
@@ -424,7 +425,14 @@ mergeInto(LibraryManager.library, {
                             width, height);
       WinliteWeb.image = image;
     }
-    WinliteWeb.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+    var context = WinliteWeb.context;
+    for (var i = 0; i < count; ++i) {
+      var rectangle = (rectangles >> 2) + 4 * i;  // left, top, right, bottom
+      var left = HEAP32[rectangle];
+      var top = HEAP32[rectangle + 1];
+      context.putImageData(image, 0, 0, left, top, HEAP32[rectangle + 2] - left,
+                           HEAP32[rectangle + 3] - top);
+    }
   },
 
   // Copies the oldest waiting event into words (see imports.h); 0 when

@@ -55,23 +55,20 @@ void winlite_web_place_canvas(int /*left*/, int /*top*/, int width, int height)
     gBrowser.canvasWidth = width;
     gBrowser.canvas.assign(static_cast<std::size_t>(width) * height, 0);
 }
-void winlite_web_present(const std::uint32_t* pixels, int width, int height,
-                         const RECT* rectangles, int count)
+void winlite_web_present(const std::uint32_t* pixels, int width, int height, int left, int top,
+                         int right, int bottom)
 {
     ASSERT_EQ(width, gBrowser.canvasWidth);
     ASSERT_EQ(static_cast<std::size_t>(width) * height, gBrowser.canvas.size());
-    for (int i = 0; i < count; ++i) {
-        const RECT& rect = rectangles[i];
-        ASSERT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= width && rect.bottom <= height &&
-                    rect.left < rect.right && rect.top < rect.bottom);
-        for (LONG y = rect.top; y < rect.bottom; ++y) {
-            for (LONG x = rect.left; x < rect.right; ++x) {
-                gBrowser.canvas[y * width + x] = pixels[y * width + x];
-            }
+    ASSERT_TRUE(left >= 0 && top >= 0 && right <= width && bottom <= height && left < right &&
+                top < bottom);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            gBrowser.canvas[y * width + x] = pixels[y * width + x];
         }
-        gBrowser.presentedPixels += static_cast<long>(rect.right - rect.left) * (rect.bottom - rect.top);
     }
-    gBrowser.presentedRectangles += count;
+    gBrowser.presentedPixels += static_cast<long>(right - left) * (bottom - top);
+    ++gBrowser.presentedRectangles;
 }
 int winlite_web_next_event(WebEvent* /*event*/)
 {
@@ -257,7 +254,7 @@ TEST_F(WebDisplayPaint, PutsOnTheCanvasOnlyWhatChanged)
 {
     WholeFill(kBlack);
     EndPaint("the first paint");
-    EXPECT_EQ(gBrowser.presentedRectangles, 1) << "a whole client goes in one piece";
+    EXPECT_EQ(gBrowser.presentedRectangles, 2) << "each row of tiles goes in one piece";
     EXPECT_EQ(gBrowser.presentedPixels, kWidth * kHeight);
 
     gBrowser.ForgetPresents();

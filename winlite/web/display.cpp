@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "web/imports.h"
 
@@ -12,15 +13,13 @@ namespace {
 constexpr core::DisplayWindow kCanvasWindow = 1;
 constexpr std::uint32_t kOpaque = 0xFF000000U;
 // Tiles of 64 x 64 pixels: small enough that a curve's tiles leave out most
-// of the rectangle around it, large enough that a present is a few dozen
-// putImageData calls.
+// of the rectangle around it, large enough that a paint puts them on the
+// canvas in a few dozen pieces.
 constexpr int kTileShift = 6;
 constexpr int kTileSide = 1 << kTileShift;
 // The drawn points are kept while they are at most this share of the
 // client's pixels; beyond it erasing the drawn rectangle costs about as much.
 constexpr int kKeptPointsPerPixel = 4;  // one point per this many pixels
-
-static_assert(sizeof(RECT) == 4 * sizeof(std::int32_t), "display.js reads a RECT as four int32");
 
 // A 0x00BBGGRR colour as the buffer's pixel: bytes R, G, B, A in memory.
 std::uint32_t PixelOf(COLORREF color)
@@ -123,11 +122,11 @@ void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area,
         uniformPixel_ = pixel;
         drawn_ = {};
         pointsKnown_ = true;
-        drawnPoints_.clear();
+        drawnCount_ = 0;
     } else if (!same && uniform_) {
         drawn_ = core::IsEmpty(drawn_) ? area : core::UnionOf(drawn_, area);
         pointsKnown_ = false;  // the filled area is no list of points
-        drawnPoints_.clear();
+        drawnCount_ = 0;
     }
 }
 
@@ -154,51 +153,33 @@ void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayP
     if (pointsKnown_) {
         const std::size_t limit =
             static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) / kKeptPointsPerPixel;
-        if (drawnPoints_.size() + static_cast<std::size_t>(count) <= limit) {
-            drawnPoints_.insert(drawnPoints_.end(), points, points + count);
+        if (drawnCount_ + static_cast<std::size_t>(count) <= limit) {
+            KeepPoints(points, count);
         } else {
             pointsKnown_ = false;  // too many: erasing falls back to the drawn rectangle
-            drawnPoints_.clear();
+            drawnCount_ = 0;
         }
     }
 }
 
-// Puts the changed tiles on the canvas: each tile row's runs of changed
-// tiles as rectangles, a row with the same runs as the row above extending
-// that row's rectangles, so that a whole client is one rectangle.
+// Puts the changed tiles on the canvas, each tile row's runs of them in one
+// piece, and clears them.
 void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 {
-    uploads_.clear();
-    std::size_t rowRectangles = 0;  // the last tile row's, at the end of uploads_
     for (int row = 0; row < tileRows_; ++row) {
-        const std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(row) * tileColumns_;
-        const LONG top = row * kTileSide;
-        const LONG bottom = std::min(top + kTileSide, height_);
-        if (row > 0 && std::equal(tiles, tiles + tileColumns_, tiles - tileColumns_)) {
-            for (std::size_t i = uploads_.size() - rowRectangles; i < uploads_.size(); ++i) {
-                uploads_[i].bottom = bottom;
-            }
-            continue;
-        }
-        rowRectangles = 0;
-        for (int column = 0; column < tileColumns_;) {
-            if (tiles[column] == 0) {
+        std::uint8_t* tiles = changedTiles_.get() + static_cast<std::size_t>(row) * tileColumns_;
+        for (int column = 0; column < tileColumns_; ++column) {
+            const int first = column;
+            while (column < tileColumns_ && tiles[column] != 0) {
+                tiles[column] = 0;
                 ++column;
-                continue;
             }
-            int end = column + 1;
-            while (end < tileColumns_ && tiles[end] != 0) {
-                ++end;
+            if (column > first) {
+                winlite_web_present(pixels_.get(), width_, height_, first * kTileSide, row * kTileSide,
+                                    std::min(column * kTileSide, width_),
+                                    std::min((row + 1) * kTileSide, height_));
             }
-            uploads_.push_back(RECT{column * kTileSide, top, std::min(end * kTileSide, width_), bottom});
-            ++rowRectangles;
-            column = end;
         }
-    }
-    std::fill(changedTiles_.begin(), changedTiles_.end(), 0);
-    if (!uploads_.empty()) {
-        winlite_web_present(pixels_.get(), width_, height_, uploads_.data(),
-                            static_cast<int>(uploads_.size()));
     }
 }
 
@@ -302,11 +283,12 @@ void WebDisplay::Forget()
 {
     tileColumns_ = (width_ + kTileSide - 1) >> kTileShift;
     tileRows_ = (height_ + kTileSide - 1) >> kTileShift;
-    changedTiles_.assign(static_cast<std::size_t>(tileColumns_) * tileRows_, 0);
+    const std::size_t tiles = static_cast<std::size_t>(tileColumns_) * tileRows_;
+    changedTiles_.reset(new std::uint8_t[tiles]());
     uniform_ = false;
     drawn_ = {};
     pointsKnown_ = false;
-    drawnPoints_.clear();
+    drawnCount_ = 0;
 }
 
 // Marks the tiles of an area inside the client as changed.
@@ -315,7 +297,7 @@ void WebDisplay::Touch(const RECT& area)
     const int first = area.left >> kTileShift;
     const int last = (area.right - 1) >> kTileShift;
     for (int row = area.top >> kTileShift; row <= (area.bottom - 1) >> kTileShift; ++row) {
-        std::uint8_t* tiles = changedTiles_.data() + static_cast<std::size_t>(row) * tileColumns_;
+        std::uint8_t* tiles = changedTiles_.get() + static_cast<std::size_t>(row) * tileColumns_;
         std::fill(tiles + first, tiles + last + 1, 1);
     }
 }
@@ -325,12 +307,28 @@ void WebDisplay::TouchPoint(int x, int y)
     changedTiles_[static_cast<std::size_t>(y >> kTileShift) * tileColumns_ + (x >> kTileShift)] = 1;
 }
 
+// Adds points to the drawn points, with room for more to come.
+void WebDisplay::KeepPoints(const core::DisplayPoint* points, int count)
+{
+    const std::size_t needed = drawnCount_ + static_cast<std::size_t>(count);
+    if (needed > drawnCapacity_) {
+        const std::size_t capacity = std::max(needed, 2 * drawnCapacity_);
+        std::unique_ptr<core::DisplayPoint[]> grown(new core::DisplayPoint[capacity]);
+        std::copy(drawnPoints_.get(), drawnPoints_.get() + drawnCount_, grown.get());
+        drawnPoints_ = std::move(grown);
+        drawnCapacity_ = capacity;
+    }
+    std::copy(points, points + count, drawnPoints_.get() + drawnCount_);
+    drawnCount_ = needed;
+}
+
 // Sets the drawn points inside the area back to the uniform colour and
 // forgets them; those outside it stay drawn.
 void WebDisplay::ErasePoints(const RECT& area)
 {
     std::size_t kept = 0;
-    for (const core::DisplayPoint point : drawnPoints_) {
+    for (std::size_t i = 0; i < drawnCount_; ++i) {
+        const core::DisplayPoint point = drawnPoints_[i];
         const int x = point.x;
         const int y = point.y;
         if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
@@ -340,7 +338,7 @@ void WebDisplay::ErasePoints(const RECT& area)
             drawnPoints_[kept++] = point;
         }
     }
-    drawnPoints_.resize(kept);
+    drawnCount_ = kept;
     if (kept == 0) {
         drawn_ = {};
     }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
-#include <vector>
 
 #include "core/display.h"
 #include "core/region.h"
@@ -37,6 +37,7 @@ private:
     void Place(const Placement& placed);
     void Touch(const RECT& area);
     void TouchPoint(int x, int y);
+    void KeepPoints(const core::DisplayPoint* points, int count);
     void ErasePoints(const RECT& area);
     void Forget();
 
@@ -51,13 +52,13 @@ private:
     int height_ = 0;
     std::unique_ptr<std::uint32_t[]> pixels_;  // row by row, bytes R, G, B, A
     // The buffer in tiles of kTileSide pixels, row by row: 1 where it changed
-    // since the last present. A present puts only those tiles on the canvas,
-    // as a few rectangles (uploads_), so that a curve redrawn in a large
-    // client sends what lies around it and not the whole client.
+    // since the end of the last paint. Only those tiles go on the canvas, so
+    // that a curve redrawn in a large client sends what lies around it and
+    // not the whole client.
     int tileColumns_ = 0;
     int tileRows_ = 0;
-    std::vector<std::uint8_t> changedTiles_;
-    std::vector<RECT> uploads_;
+    std::unique_ptr<std::uint8_t[]> changedTiles_;
+
     // Once the whole buffer has been filled with one colour, the buffer and
     // the canvas hold that colour everywhere outside the drawn rectangle, so
     // erasing with it again writes and puts on the canvas only what lies
@@ -69,7 +70,9 @@ private:
     // erasing sets back only those pixels: a curve covers a small part of
     // the rectangle around it.
     bool pointsKnown_ = false;
-    std::vector<core::DisplayPoint> drawnPoints_;
+    std::unique_ptr<core::DisplayPoint[]> drawnPoints_;
+    std::size_t drawnCount_ = 0;
+    std::size_t drawnCapacity_ = 0;
 };
 
 }  // namespace winlite::web

@@ -410,12 +410,11 @@ mergeInto(LibraryManager.library, {
     style.height = height / ratio + 'px';
   },
 
-  // Puts rectangles of the RGBA pixel buffer (the canvas's size) on the
-  // canvas, one putImageData each, from an ImageData over the program's
-  // memory: nothing is copied on the way.
+  // Puts the changed part of the RGBA pixel buffer (the canvas's size) on
+  // the canvas with one putImageData.
   winlite_web_present__deps: ['$WinliteWeb'],
-  winlite_web_present: function (pixels, width, height, rectangles, count) {
-    if (width === 0 || height === 0) {
+  winlite_web_present: function (pixels, width, height, left, top, right, bottom) {
+    if (width === 0 || height === 0 || left >= right || top >= bottom) {
       return;  // ImageData cannot be empty
     }
     var image = WinliteWeb.image;
@@ -425,14 +424,7 @@ mergeInto(LibraryManager.library, {
                             width, height);
       WinliteWeb.image = image;
     }
-    var context = WinliteWeb.context;
-    for (var i = 0; i < count; ++i) {
-      var rectangle = (rectangles >> 2) + 4 * i;  // left, top, right, bottom
-      var left = HEAP32[rectangle];
-      var top = HEAP32[rectangle + 1];
-      context.putImageData(image, 0, 0, left, top, HEAP32[rectangle + 2] - left,
-                           HEAP32[rectangle + 3] - top);
-    }
+    WinliteWeb.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
   },
 
   // Copies the oldest waiting event into words (see imports.h); 0 when

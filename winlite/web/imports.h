@@ -1,8 +1,6 @@
 // The browser side of the web display (display.js), as the program imports it.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 
 // One browser event as winlite_web_next_event hands it over: a kind and
@@ -44,10 +42,10 @@ void winlite_web_set_icon(const unsigned char* bytes, int length);
 // Gives the canvas the client area's size (which clears it when the size
 // changes) and its place in the work area, in device pixels.
 void winlite_web_place_canvas(int left, int top, int width, int height);
-// Puts count rectangles of an RGBA buffer of width x height pixels (the
-// canvas's size) on the canvas: each RECT's [left, right) x [top, bottom).
-void winlite_web_present(const std::uint32_t* pixels, int width, int height, const RECT* rectangles,
-                         int count);
+// Puts the rectangle [left, right) x [top, bottom) of an RGBA buffer of
+// width x height pixels (the canvas's size) on the canvas.
+void winlite_web_present(const std::uint32_t* pixels, int width, int height, int left, int top,
+                         int right, int bottom);
 // Copies the oldest waiting event into event; 0 when none waits.
 int winlite_web_next_event(WebEvent* event);
 // Suspends the program until an event waits (the one asynchronous import).

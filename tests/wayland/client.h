@@ -1,0 +1,30 @@
+// The program under test started as a client of one of the tests' private
+// compositors.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "program.h"
+
+namespace waylandtest {
+
+// Starts the program with the compositor's client environment (and these
+// settings beside it), standard error captured.
+inline std::unique_ptr<x11test::Process> StartProgram(
+    const std::vector<std::string>& clientEnvironment,
+    const std::vector<std::string>& extraEnvironment = {})
+{
+    std::vector<std::string> environment = x11test::SanitizerEnvironment();
+    // Full stacks for allocations in libraries built without frame pointers,
+    // so that the suppressions can name libdecor's function.
+    environment.emplace_back(
+        "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:fast_unwind_on_malloc=0");
+    environment.insert(environment.end(), clientEnvironment.begin(), clientEnvironment.end());
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return std::make_unique<x11test::Process>(std::vector<std::string>{x11test::ProgramPath()},
+                                              "", true, environment);
+}
+
+}  // namespace waylandtest

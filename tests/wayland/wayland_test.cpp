@@ -68,14 +68,7 @@ struct Session {
         if (!program->HasEnded()) {
             keyboard.Tap(KEY_ESC);
         }
-        const int code = program->WaitForExit();
-        const std::string errors = program->errorOutput();
-        if (code == 0 && errors.empty()) {
-            return testing::AssertionSuccess();
-        }
-        return testing::AssertionFailure() << "the program ended with code " << code
-                                           << " and wrote:\n"
-                                           << errors;
+        return waylandtest::EndsCleanly(*program);
     }
 
     Sway sway;

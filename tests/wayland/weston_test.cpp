@@ -87,18 +87,6 @@ void MovePointerAway(const Weston& weston, const WestonWindow& window)
     weston.MovePointer(leftGap > rightGap ? 0 : width - 1, weston.options().height - 1);
 }
 
-testing::AssertionResult EndsCleanly(x11test::Process& program)
-{
-    const int code = program.WaitForExit();
-    const std::string errors = program.errorOutput();
-    if (code == 0 && errors.empty()) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "the program ended with code " << code
-                                       << " and wrote:\n"
-                                       << errors;
-}
-
 struct ScaleCase {
     int scale;
 };

@@ -135,6 +135,7 @@ Weston::Weston(const WestonOptions& options) : options_(options)
 Weston::~Weston()
 {
     process_.reset();
+    // Kept when weston did not start: its log tells why.
     if (!directory_.empty() && running_) {
         std::error_code error;
         std::filesystem::remove_all(directory_, error);

@@ -51,10 +51,24 @@ struct Buffer {
     std::size_t bytes = 0;
     int width = 0;
     int height = 0;
-    bool busy = false;   // attached and not yet released: the compositor may read it
-    bool fresh = true;   // nothing drawn in it yet
-    RECT stale = {};     // where the other buffer holds newer pixels
+    bool busy = false;  // attached and not yet released: the compositor may read it
+    RECT stale = {};    // where the buffer shown last holds newer pixels
+    // While plain, every pixel is background except those at the offsets in
+    // marks (the points drawn since it was last filled whole), so that an
+    // erase in that colour only puts those back instead of filling it all.
+    bool plain = false;
+    std::uint32_t background = 0;
+    std::uint32_t* marks = nullptr;
+    std::size_t markCount = 0;
+    std::size_t markCapacity = 0;
 };
+
+// Two buffers, so that one is drawn while the compositor reads the other; a
+// third only when a paint finds both still held.
+constexpr int kBuffers = 3;
+// The stale area a paint has not drawn over yet, in pieces, copied from the
+// buffer shown last before the paint draws points or ends.
+constexpr int kBehindPieces = 16;
 
 struct Window {
     bool used = false;
@@ -68,10 +82,12 @@ struct Window {
     int committedScale = 1; // the buffer scale the compositor knows
     bool mapped = false;
     bool configured = false;  // the compositor has sized it: it may be drawn
-    Buffer buffers[2];
+    Buffer buffers[kBuffers];
     int front = -1;    // the buffer last committed
     int drawing = -1;  // the buffer being painted, from the first drawing to EndPaint
     RECT damage = {};  // what this paint changed
+    RECT behind[kBehindPieces] = {};  // what the buffer being painted still lacks
+    int behindCount = 0;
     wl_output* outputs[kMaxOutputs] = {};  // the outputs the surface is on
     int outputCount = 0;
 };

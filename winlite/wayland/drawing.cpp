@@ -1,7 +1,13 @@
-// Drawing on Wayland: two shared-memory buffers per window. A paint draws
-// into one the compositor does not hold, brought up to date first where the
-// paint does not cover what changed since it was last shown, and EndPaint
+// Drawing on Wayland: shared-memory buffers per window, never drawn while the
+// compositor holds them. A paint draws into the buffer shown last when the
+// compositor has let go of it, else into another one (a third is made when
+// both are held, rather than waiting), brought up to date from the one shown
+// last only where the paint does not draw over what changed since. EndPaint
 // commits it with only the changed rectangle as damage.
+//
+// A repaint erases its whole client area and draws a curve of a small share
+// of its pixels: each buffer remembers which pixels it has drawn on its plain
+// background, so that erasing puts back those instead of filling every pixel.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -16,6 +22,9 @@ namespace winlite::wayland {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
+// Beyond one mark per this many pixels, filling the buffer whole is about as
+// quick as putting the marked pixels back one by one.
+constexpr std::size_t kPixelsPerMark = 8;
 
 bool IsEmpty(const RECT& rect)
 {
@@ -34,17 +43,21 @@ RECT Union(const RECT& a, const RECT& b)
                 std::max(a.bottom, b.bottom)};
 }
 
-bool Contains(const RECT& outer, const RECT& inner)
+RECT Intersection(const RECT& a, const RECT& b)
 {
-    return IsEmpty(inner) || (outer.left <= inner.left && outer.top <= inner.top &&
-                              outer.right >= inner.right && outer.bottom >= inner.bottom);
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
 }
 
 RECT Clipped(const RECT& rect, int width, int height)
 {
-    return RECT{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
-                std::min(rect.right, static_cast<LONG>(width)),
-                std::min(rect.bottom, static_cast<LONG>(height))};
+    return Intersection(rect, RECT{0, 0, width, height});
+}
+
+bool IsWhole(const RECT& rect, const Buffer& buffer)
+{
+    return rect.left <= 0 && rect.top <= 0 && rect.right >= buffer.width &&
+           rect.bottom >= buffer.height;
 }
 
 std::uint32_t* Row(const Buffer& buffer, LONG y)
@@ -72,10 +85,14 @@ void FreeBuffer(Buffer& buffer)
         wl_buffer_destroy(buffer.buffer);
         munmap(buffer.pixels, buffer.bytes);
     }
+    if (buffer.marks != nullptr) {
+        munmap(buffer.marks, buffer.markCapacity * sizeof(std::uint32_t));
+    }
     buffer = Buffer{};
 }
 
-// A buffer of the size in a memory file of its own; false when there is no memory.
+// A buffer of the size in a memory file of its own, all black, stale
+// everywhere; false when there is no memory.
 bool CreateBuffer(Buffer& buffer, int width, int height)
 {
     Connection& connection = TheConnection();
@@ -104,6 +121,20 @@ bool CreateBuffer(Buffer& buffer, int width, int height)
     buffer.bytes = bytes;
     buffer.width = width;
     buffer.height = height;
+    buffer.stale = RECT{0, 0, width, height};
+    // Pages of the marks are only taken as they are written. Without them
+    // every erase simply fills.
+    const std::size_t capacity = bytes / kBytesPerPixel / kPixelsPerMark;
+    void* marks = capacity > 0 ? mmap(nullptr, capacity * sizeof(std::uint32_t),
+                                      PROT_READ | PROT_WRITE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                               : MAP_FAILED;
+    if (marks != MAP_FAILED) {
+        buffer.marks = static_cast<std::uint32_t*>(marks);
+        buffer.markCapacity = capacity;
+        buffer.plain = true;  // a new memory file is all zero: black
+        buffer.background = 0;
+    }
     // Releases go to their own queue, so that waiting for one runs nothing else.
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(buffer.buffer), connection.releases);
     wl_buffer_add_listener(buffer.buffer, &kBufferListener, &buffer);
@@ -122,33 +153,101 @@ void CopyRect(const Buffer& from, Buffer& to, const RECT& area)
         std::memcpy(Row(to, y) + clipped.left, Row(from, y) + clipped.left,
                     count * sizeof(std::uint32_t));
     }
+    to.plain = false;  // its marks no longer tell what it holds
 }
 
-// Chooses the buffer this paint draws into and brings it up to date outside
-// covered, the area the paint will draw over anyway. Null when no memory.
-Buffer* StartDrawing(Window& window, const RECT& covered)
+// Brings the buffer being painted up to date where the paint has not drawn
+// over what it lacked.
+void CatchUp(Window& window)
 {
-    if (window.drawing >= 0) {
-        return &window.buffers[window.drawing];
+    if (window.behindCount == 0) {
+        return;
     }
+    const Buffer& front = window.buffers[window.front];
+    Buffer& buffer = window.buffers[window.drawing];
+    for (int i = 0; i < window.behindCount; ++i) {
+        CopyRect(front, buffer, window.behind[i]);
+    }
+    window.behindCount = 0;
+}
+
+// Takes area out of what the buffer being painted lacks, which the paint is
+// about to draw over; when the pieces left would be too many, copies them
+// first instead.
+void DrawingOver(Window& window, const RECT& area)
+{
+    RECT left[kBehindPieces];
+    int count = 0;
+    for (int i = 0; i < window.behindCount; ++i) {
+        const RECT& piece = window.behind[i];
+        const RECT common = Intersection(piece, area);
+        RECT parts[4] = {piece, {}, {}, {}};
+        int partCount = 1;
+        if (!IsEmpty(common)) {
+            // Above, below, then left and right of the common part.
+            parts[0] = RECT{piece.left, piece.top, piece.right, common.top};
+            parts[1] = RECT{piece.left, common.bottom, piece.right, piece.bottom};
+            parts[2] = RECT{piece.left, common.top, common.left, common.bottom};
+            parts[3] = RECT{common.right, common.top, piece.right, common.bottom};
+            partCount = 4;
+        }
+        for (int p = 0; p < partCount; ++p) {
+            if (IsEmpty(parts[p])) {
+                continue;
+            }
+            if (count == kBehindPieces) {
+                CatchUp(window);
+                return;
+            }
+            left[count++] = parts[p];
+        }
+    }
+    std::copy(left, left + count, window.behind);
+    window.behindCount = count;
+}
+
+// The buffer a paint can draw into: the shown one when the compositor has
+// let go of it (it is up to date), else another free one, else a new one,
+// and only when all are held, waits for a release.
+int ChooseBuffer(Window& window)
+{
     Connection& connection = TheConnection();
     if (wl_display_dispatch_queue_pending(connection.display, connection.releases) < 0) {
         ConnectionLost();
     }
-    const int width = window.logicalWidth * window.scale;
-    const int height = window.logicalHeight * window.scale;
-    // The shown buffer when the compositor has let go of it (it is up to
-    // date), else the other one, waiting for a release when both are held.
-    int chosen = -1;
-    while (chosen < 0) {
+    for (;;) {
         if (window.front >= 0 && !window.buffers[window.front].busy) {
-            chosen = window.front;
-        } else if (!window.buffers[window.front < 0 ? 0 : 1 - window.front].busy) {
-            chosen = window.front < 0 ? 0 : 1 - window.front;
-        } else if (wl_display_dispatch_queue(connection.display, connection.releases) < 0) {
+            return window.front;
+        }
+        int unmade = -1;
+        for (int i = 0; i < kBuffers; ++i) {
+            const Buffer& buffer = window.buffers[i];
+            if (buffer.buffer != nullptr && !buffer.busy) {
+                return i;
+            }
+            if (buffer.buffer == nullptr && unmade < 0) {
+                unmade = i;
+            }
+        }
+        if (unmade >= 0) {
+            return unmade;
+        }
+        if (wl_display_dispatch_queue(connection.display, connection.releases) < 0) {
             ConnectionLost();
         }
     }
+}
+
+// The buffer this paint draws into, chosen at its first drawing, with what
+// it lacks noted for CatchUp. Null when there is no memory.
+Buffer* StartDrawing(Window& window)
+{
+    if (window.drawing >= 0) {
+        return &window.buffers[window.drawing];
+    }
+    const int width = window.logicalWidth * window.scale;
+    const int height = window.logicalHeight * window.scale;
+    const int chosen = ChooseBuffer(window);
     Buffer& buffer = window.buffers[chosen];
     if (buffer.buffer == nullptr || buffer.width != width || buffer.height != height) {
         FreeBuffer(buffer);
@@ -156,19 +255,44 @@ Buffer* StartDrawing(Window& window, const RECT& covered)
             return nullptr;
         }
     }
-    const RECT whole{0, 0, width, height};
-    const RECT stale = buffer.fresh ? whole : buffer.stale;
-    if (!Contains(covered, stale) && chosen != window.front && window.front >= 0) {
+    window.behindCount = 0;
+    if (chosen != window.front && window.front >= 0 && !IsEmpty(buffer.stale)) {
         const Buffer& front = window.buffers[window.front];
         if (front.width == width && front.height == height) {
-            CopyRect(front, buffer, stale);
+            window.behind[0] = buffer.stale;
+            window.behindCount = 1;
         }
     }
     buffer.stale = RECT{};
-    buffer.fresh = false;
     window.drawing = chosen;
     window.damage = RECT{};
     return &buffer;
+}
+
+// Puts the background back at the marks inside area, keeping the others.
+void EraseMarks(Buffer& buffer, const RECT& area)
+{
+    const std::uint32_t background = buffer.background;
+    if (IsWhole(area, buffer)) {
+        for (std::size_t i = 0; i < buffer.markCount; ++i) {
+            buffer.pixels[buffer.marks[i]] = background;
+        }
+        buffer.markCount = 0;
+        return;
+    }
+    const auto width = static_cast<std::uint32_t>(buffer.width);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < buffer.markCount; ++i) {
+        const std::uint32_t offset = buffer.marks[i];
+        const auto x = static_cast<LONG>(offset % width);
+        const auto y = static_cast<LONG>(offset / width);
+        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
+            buffer.pixels[offset] = background;
+        } else {
+            buffer.marks[kept++] = offset;
+        }
+    }
+    buffer.markCount = kept;
 }
 
 }  // namespace
@@ -180,12 +304,13 @@ void FreeBuffers(Window& window)
     }
     window.front = -1;
     window.drawing = -1;
+    window.behindCount = 0;
 }
 
 void WaylandDisplay::FillRectangle(core::DisplayWindow id, const RECT& area, COLORREF color)
 {
     Window* window = WindowOf(id);
-    Buffer* buffer = window != nullptr ? StartDrawing(*window, area) : nullptr;
+    Buffer* buffer = window != nullptr ? StartDrawing(*window) : nullptr;
     if (buffer == nullptr) {
         return;
     }
@@ -193,10 +318,19 @@ void WaylandDisplay::FillRectangle(core::DisplayWindow id, const RECT& area, COL
     if (IsEmpty(clipped)) {
         return;
     }
+    DrawingOver(*window, clipped);
     const std::uint32_t pixel = PixelOf(color);
-    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-        std::uint32_t* row = Row(*buffer, y);
-        std::fill(row + clipped.left, row + clipped.right, pixel);
+    if (buffer->plain && pixel == buffer->background) {
+        EraseMarks(*buffer, clipped);
+    } else {
+        for (LONG y = clipped.top; y < clipped.bottom; ++y) {
+            std::uint32_t* row = Row(*buffer, y);
+            std::fill(row + clipped.left, row + clipped.right, pixel);
+        }
+        const bool whole = IsWhole(clipped, *buffer);
+        buffer->plain = whole && buffer->markCapacity > 0;
+        buffer->background = pixel;
+        buffer->markCount = 0;
     }
     window->damage = Union(window->damage, clipped);
 }
@@ -205,13 +339,23 @@ void WaylandDisplay::DrawPoints(core::DisplayWindow id, const core::DisplayPoint
                                 int count, COLORREF color)
 {
     Window* window = WindowOf(id);
-    Buffer* buffer = window != nullptr ? StartDrawing(*window, RECT{}) : nullptr;
+    Buffer* buffer = window != nullptr ? StartDrawing(*window) : nullptr;
     if (buffer == nullptr) {
         return;
     }
+    CatchUp(*window);
     const std::uint32_t pixel = PixelOf(color);
     const int width = buffer->width;
     const int height = buffer->height;
+    // Marks only while they all fit; past that the next erase fills.
+    const bool marking = buffer->plain && pixel != buffer->background &&
+                         buffer->markCount + static_cast<std::size_t>(count) <=
+                             buffer->markCapacity;
+    if (pixel != buffer->background && !marking) {
+        buffer->plain = false;
+    }
+    std::uint32_t* marks = buffer->marks + (marking ? buffer->markCount : 0);
+    std::size_t marked = 0;
     RECT bounds = {width, height, 0, 0};
     for (int i = 0; i < count; ++i) {
         const int x = points[i].x;
@@ -219,12 +363,17 @@ void WaylandDisplay::DrawPoints(core::DisplayWindow id, const core::DisplayPoint
         if (x < 0 || y < 0 || x >= width || y >= height) {
             continue;
         }
-        buffer->pixels[y * width + x] = pixel;
+        const auto offset = static_cast<std::uint32_t>(y * width + x);
+        buffer->pixels[offset] = pixel;
+        if (marking) {
+            marks[marked++] = offset;
+        }
         bounds.left = std::min(bounds.left, static_cast<LONG>(x));
         bounds.top = std::min(bounds.top, static_cast<LONG>(y));
         bounds.right = std::max(bounds.right, static_cast<LONG>(x + 1));
         bounds.bottom = std::max(bounds.bottom, static_cast<LONG>(y + 1));
     }
+    buffer->markCount += marked;
     window->damage = Union(window->damage, bounds);
 }
 
@@ -234,8 +383,8 @@ void WaylandDisplay::EndPaint(core::DisplayWindow id)
     if (window == nullptr || window->drawing < 0) {
         return;
     }
+    CatchUp(*window);
     Buffer& buffer = window->buffers[window->drawing];
-    Buffer& other = window->buffers[1 - window->drawing];
     const RECT& damage = window->damage;
     if (window->committedScale != window->scale) {
         wl_surface_set_buffer_scale(window->surface, window->scale);
@@ -248,7 +397,11 @@ void WaylandDisplay::EndPaint(core::DisplayWindow id)
     }
     wl_surface_commit(window->surface);
     buffer.busy = true;
-    other.stale = Union(other.stale, damage);
+    for (Buffer& other : window->buffers) {
+        if (&other != &buffer && other.buffer != nullptr) {
+            other.stale = Union(other.stale, damage);
+        }
+    }
     window->front = window->drawing;
     window->drawing = -1;
     // Sent when the program next looks for events, as soon as it is idle.

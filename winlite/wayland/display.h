@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/display.h"
+#include "wayland/canvas.h"
 
 struct libdecor;
 struct libdecor_frame;
@@ -44,31 +45,19 @@ struct Output {
     bool done = false;  // its first description is complete
 };
 
-// A shared-memory picture of a window's client area, in device pixels.
+// A shared-memory picture of a window's client area.
 struct Buffer {
     wl_buffer* buffer = nullptr;
-    std::uint32_t* pixels = nullptr;  // 0x00RRGGBB
+    Canvas canvas;      // its pixels, in the memory the compositor reads
     std::size_t bytes = 0;
-    int width = 0;
-    int height = 0;
     bool busy = false;  // attached and not yet released: the compositor may read it
     RECT stale = {};    // where the buffer shown last holds newer pixels
-    // While plain, every pixel is background except those at the offsets in
-    // marks (the points drawn since it was last filled whole), so that an
-    // erase in that colour only puts those back instead of filling it all.
-    bool plain = false;
-    std::uint32_t background = 0;
-    std::uint32_t* marks = nullptr;
-    std::size_t markCount = 0;
-    std::size_t markCapacity = 0;
+    std::uint64_t shown = 0;  // the window's commit that showed it last
 };
 
 // Two buffers, so that one is drawn while the compositor reads the other; a
 // third only when a paint finds both still held.
 constexpr int kBuffers = 3;
-// The stale area a paint has not drawn over yet, in pieces, copied from the
-// buffer shown last before the paint draws points or ends.
-constexpr int kBehindPieces = 16;
 
 struct Window {
     bool used = false;
@@ -84,10 +73,10 @@ struct Window {
     bool configured = false;  // the compositor has sized it: it may be drawn
     Buffer buffers[kBuffers];
     int front = -1;    // the buffer last committed
+    std::uint64_t commits = 0;
     int drawing = -1;  // the buffer being painted, from the first drawing to EndPaint
     RECT damage = {};  // what this paint changed
-    RECT behind[kBehindPieces] = {};  // what the buffer being painted still lacks
-    int behindCount = 0;
+    Outdated outdated;  // of the buffer being painted
     wl_output* outputs[kMaxOutputs] = {};  // the outputs the surface is on
     int outputCount = 0;
 };

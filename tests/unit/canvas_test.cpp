@@ -62,7 +62,8 @@ struct Picture {
 
     std::uint32_t& At(LONG x, LONG y)
     {
-        return expected[static_cast<std::size_t>(y * canvas.width + x)];
+        return expected[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width) +
+                        static_cast<std::size_t>(x)];
     }
 
     std::vector<std::uint32_t> pixels;
@@ -74,6 +75,7 @@ struct Picture {
 std::vector<DisplayPoint> Diagonal(int count, int shift = 0)
 {
     std::vector<DisplayPoint> points;
+    points.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         points.push_back(DisplayPoint{static_cast<std::int16_t>(i + shift),
                                       static_cast<std::int16_t>(i)});
@@ -171,8 +173,10 @@ TEST(Canvas, CatchingUpCopiesOnlyWhatThePaintLeaves)
     constexpr int kWidth = 40;
     constexpr int kHeight = 30;
     const RECT stale{5, 4, 33, 25};
+    constexpr int kSmallFills = 12;  // each leaves three pieces more than it takes
     std::vector<RECT> manySmall;
-    for (int i = 0; i < 12; ++i) {
+    manySmall.reserve(kSmallFills);
+    for (int i = 0; i < kSmallFills; ++i) {
         manySmall.push_back(RECT{6 + 2 * i, 5 + i, 7 + 2 * i, 6 + i});
     }
     struct FillCase {
@@ -216,7 +220,8 @@ TEST(Canvas, CatchingUpCopiesOnlyWhatThePaintLeaves)
                 for (const RECT& fill : test.fills) {
                     filled = filled || Inside(fill, x, y);
                 }
-                std::uint32_t& pixel = expected[static_cast<std::size_t>(y * kWidth + x)];
+                std::uint32_t& pixel = expected[static_cast<std::size_t>(y) * kWidth +
+                                                static_cast<std::size_t>(x)];
                 if (filled) {
                     pixel = kBlack;
                 } else if (Inside(stale, x, y)) {
@@ -227,7 +232,8 @@ TEST(Canvas, CatchingUpCopiesOnlyWhatThePaintLeaves)
         }
         for (int i = 0; i < outdated.count; ++i) {
             const RECT& piece = outdated.pieces[i];
-            outdatedArea += (piece.right - piece.left) * (piece.bottom - piece.top);
+            outdatedArea += static_cast<long>(piece.right - piece.left) *
+                            static_cast<long>(piece.bottom - piece.top);
         }
         EXPECT_EQ(outdatedArea, test.overflows ? 0 : left);
         CatchUp(outdated, newest.canvas, older.canvas);

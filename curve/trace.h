@@ -130,17 +130,16 @@ void TracePlainPoints(const PointTerms& terms, float angle, Sink& sink, TraceCou
 template <class Sink>
 void TraceFastPoints(const PointTerms& terms, float angle, Sink& sink, TraceCounts& counts)
 {
-    FastBlock block;
+    FastBlock block{};
     while (angle > 0.0F) {
-        int count = 0;
-        while (count < kFastBlock && angle > 0.0F) {
-            block.sweeps[count++] = angle;
-            angle = NextAngle(angle);
+        const int count = FillSweeps(block, angle);
+        if (!ComputeFastBlock(terms, block, count)) {
+            for (int i = 0; i < count; ++i) {
+                sink(block.xs[i], block.ys[i]);
+            }
+            counts.points += count;
+            continue;
         }
-        for (int lane = count; lane < kFastBlock; ++lane) {
-            block.sweeps[lane] = 0.0;
-        }
-        ComputeFastBlock(terms, block, count);
         for (int i = 0; i < count; ++i) {
             if (block.doubtful[i] == 0) {
                 sink(block.xs[i], block.ys[i]);

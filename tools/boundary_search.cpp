@@ -3,8 +3,9 @@
 // whose plain coordinate (before truncation) is closest to an integer other
 // than 0, where truncation jumps, relative to the figure's size. Prints the
 // closest few as rows for the table of near-boundary points in
-// tests/unit/fast_trace_test.cpp.
-//   boundary_search [ROWS]
+// tests/unit/fast_trace_test.cpp. With FIRST, only the points from that index
+// on (1: past the start, where the rules put many points on the radius).
+//   boundary_search [ROWS [FIRST]]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ struct Found {
 constexpr int kMostRows = 64;
 Found Closest[kMostRows];
 int FoundCount = 0;
+long FirstIndex = 0;
 
 void Keep(const Found& found, int rows)
 {
@@ -62,7 +64,7 @@ void Search(int width, int height, const curve::CurveSettings& settings, int row
         const double y = centre * curve::Sine(sweep) - pen * curve::Sine(penAngle);
         const double x = centre * curve::Cosine(sweep) + pen * curve::Cosine(penAngle);
         const double distance = std::fmin(FromBoundary(x), FromBoundary(y)) / (centre + pen);
-        if (distance < closest.distance) {
+        if (index >= FirstIndex && distance < closest.distance) {
             closest.distance = distance;
             closest.index = index;
         }
@@ -75,8 +77,9 @@ void Search(int width, int height, const curve::CurveSettings& settings, int row
 int main(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 12;
-    if (rows < 1 || rows > kMostRows) {
-        std::fprintf(stderr, "usage: boundary_search [ROWS up to %d]\n", kMostRows);
+    FirstIndex = argc > 2 ? std::atol(argv[2]) : 0;
+    if (rows < 1 || rows > kMostRows || FirstIndex < 0) {
+        std::fprintf(stderr, "usage: boundary_search [ROWS up to %d [FIRST]]\n", kMostRows);
         return 64;
     }
     const int sizes[][2] = {{1000, 1000}, {600, 600}, {641, 387}, {20, 21}, {1170, 2532}, {3840, 2160}};

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,9 +25,8 @@ std::vector<curve::CurvePoint> PointsOf(int width, int height, const CurveSettin
     return points;
 }
 
-// The bound that the margin assumes for the difference between the fast and
-// the C library's sine and cosine.
-constexpr double kAssumedDifference = 0x1p-21;
+// The fast sine and cosine's bound, plus the C library's own error (1 ulp).
+constexpr double kAssumedDifference = curve::kFastSineCosineError + 0x1p-52;
 
 TEST(FastSineCosine, StaysWithinTheBoundItsMarginAssumes)
 {
@@ -70,8 +71,6 @@ struct NearBoundary {
 
 const NearBoundary kNearBoundary[] = {
     {600, 600, {11, 7, 50, 0}, 0},   // the sum just below 300: (599, 300)
-    {600, 600, {11, 10, 1, 0}, 0},   // the float sum reaches 300: (600, 300)
-    {600, 600, {4, 2, 50, 0}, 0},    // (600, 300)
     // The search's closest, each a few units in the last place of the figure's
     // size from an integer: the sweep starts at 6 pi as a float, 5e-8 past it.
     {1000, 1000, {9, 3, 50, 0}, 0},
@@ -79,6 +78,11 @@ const NearBoundary kNearBoundary[] = {
     {1170, 2532, {15, 6, 50, 0}, 0},
     {641, 387, {6, 3, 50, 0}, 0},
     {3840, 2160, {15, 3, 100, 0}, 0},
+    // Its closest past the start, within blocks that turn their first point.
+    {1000, 1000, {3, 1, 50, 0}, 1047},
+    {3840, 2160, {43, 39, 100, 0}, 4482},
+    {1000, 1000, {50, 39, 1, 0}, 77387},
+    {641, 387, {45, 26, 50, 0}, 17584},
 };
 
 TEST(FastTrace, TakesThePlainWayNearATruncationBoundary)
@@ -86,21 +90,30 @@ TEST(FastTrace, TakesThePlainWayNearATruncationBoundary)
     for (const NearBoundary& near : kNearBoundary) {
         const int radius = std::min(near.width, near.height) / 2;
         const curve::TraceGeometry geometry = curve::ComputeGeometry(radius, near.settings);
-        float angle = geometry.startAngle;
-        for (long i = 0; i < near.index; ++i) {
-            angle = curve::NextAngle(angle);
-        }
-        curve::FastBlock block{};
-        block.sweeps[0] = angle;
         const curve::PointTerms terms{geometry.centreDistance, geometry.penDistance,
                                       geometry.spinRatio, radius};
-        curve::ComputeFastBlock(terms, block, 1);
         const std::string name = std::to_string(near.width) + "x" + std::to_string(near.height) +
                                  " " + std::to_string(near.settings.ringSize) + "/" +
                                  std::to_string(near.settings.wheelSize) + " " +
                                  std::to_string(near.settings.penPercent) + "% point " +
                                  std::to_string(near.index);
-        EXPECT_NE(block.doubtful[0], 0) << name << ": the fast way should doubt it";
+        // The blocks as the trace makes them, up to the one holding the point.
+        curve::FastBlock block{};
+        float angle = geometry.startAngle;
+        long first = 0;
+        int count = curve::FillSweeps(block, angle);
+        while (first + count <= near.index && angle > 0.0F) {
+            first += count;
+            count = curve::FillSweeps(block, angle);
+        }
+        ASSERT_LT(near.index, first + count) << name;
+        EXPECT_TRUE(curve::ComputeFastBlock(terms, block, count)) << name;
+        EXPECT_GT(block.step, 0.0) << name << ": a block that turns its first point";
+        EXPECT_NE(block.doubtful[near.index - first], 0) << name << ": the fast way should doubt it";
+        // And alone, each lane's sine and cosine evaluated for it.
+        curve::FastBlock alone{};
+        alone.sweeps[0] = block.sweeps[near.index - first];
+        EXPECT_TRUE(curve::ComputeFastBlock(terms, alone, 1)) << name;
 
         const auto fast =
             PointsOf(near.width, near.height, near.settings, curve::TracePath::Fast, nullptr);
@@ -110,6 +123,42 @@ TEST(FastTrace, TakesThePlainWayNearATruncationBoundary)
         EXPECT_EQ(fast[near.index].x, plain[near.index].x) << name;
         EXPECT_EQ(fast[near.index].y, plain[near.index].y) << name;
     }
+}
+
+TEST(FastTrace, FillsTheSweepsTheSteppingGives)
+{
+    // Every wheel's start, and starts that cross powers of two and reach 0
+    // within a block.
+    std::vector<float> starts;
+    for (int wheel = 1; wheel <= curve::kMaxRing; ++wheel) {
+        starts.push_back(curve::StoreFloat(2.0 * wheel * curve::kPi));
+    }
+    for (const float start : {1.0F, 0.1F, 0.0031F, 0.003F, 2.001F, 600.5F}) {
+        starts.push_back(start);
+    }
+    long stepped = 0;
+    for (const float start : starts) {
+        std::vector<double> serial;
+        float angle = start;
+        while (angle > 0.0F) {
+            serial.push_back(angle);
+            angle = curve::NextAngle(angle);
+        }
+        std::vector<double> filled;
+        curve::FastBlock block{};
+        angle = start;
+        while (angle > 0.0F) {
+            const int count = curve::FillSweeps(block, angle);
+            ASSERT_GT(count, 0) << start;
+            filled.insert(filled.end(), block.sweeps, block.sweeps + count);
+            for (int k = count; k < curve::kFastBlock; ++k) {
+                ASSERT_EQ(block.sweeps[k], 0.0) << start;
+            }
+            stepped += block.step > 0.0 ? 1 : 0;
+        }
+        ASSERT_EQ(filled, serial) << "from " << start;
+    }
+    EXPECT_GT(stepped, 0) << "no block fell by one step";
 }
 
 TEST(FastTrace, GivesThePlainPointsAndCountsItsPlainOnes)

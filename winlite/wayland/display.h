@@ -73,7 +73,7 @@ struct Window {
     bool configured = false;  // the compositor has sized it: it may be drawn
     Buffer buffers[kBuffers];
     int front = -1;    // the buffer last committed
-    std::uint64_t commits = 0;
+    std::uint64_t commits = 0;  // how many pictures it has committed
     int drawing = -1;  // the buffer being painted, from the first drawing to EndPaint
     RECT damage = {};  // what this paint changed
     Outdated outdated;  // of the buffer being painted

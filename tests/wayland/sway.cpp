@@ -17,37 +17,6 @@
 namespace waylandtest {
 namespace {
 
-bool OnPath(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// The first entry of the directory whose name starts with prefix and ends
-// with suffix, or empty.
-std::string EntryOf(const std::string& directory, const std::string& prefix,
-                    const std::string& suffix)
-{
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.size() >= suffix.size() &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-            name.find(".lock") == std::string::npos) {
-            return name;
-        }
-    }
-    return "";
-}
-
 // Just enough of a JSON reader for sway's tree: it finds the node whose
 // app_id is the program's and reads its shell, name and rect.
 struct TreeReader {
@@ -198,22 +167,6 @@ struct TreeReader {
 
 }  // namespace
 
-std::string Capture(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char chunk[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        output.append(chunk, count);
-    }
-    pclose(pipe);
-    return output;
-}
-
 std::string MissingTools()
 {
     std::vector<std::string> tools = {"sway", "swaymsg", "grim"};
@@ -230,12 +183,11 @@ std::string MissingTools()
 
 Sway::Sway(const SwayOptions& options)
 {
-    char pattern[] = "/tmp/wyreno-sway-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    directory_ = MakeRuntimeDirectory("wyreno-sway");
+    if (directory_.empty()) {
         problem_ = "no runtime directory";
         return;
     }
-    directory_ = pattern;
     const std::string config = directory_ + "/config";
     {
         std::ofstream file(config);
@@ -264,7 +216,6 @@ Sway::Sway(const SwayOptions& options)
         command.insert(command.begin(),
                        {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     }
-    chmod(directory_.c_str(), 0700);
     process_ = std::make_unique<x11test::Process>(
         command, "", false,
         std::vector<std::string>{"XDG_RUNTIME_DIR=" + directory_, "HOME=" + directory_,

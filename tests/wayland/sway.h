@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compositor.h"
 #include "session.h"
 
 namespace waylandtest {
@@ -55,9 +56,6 @@ private:
     bool running_ = false;
     std::string problem_;
 };
-
-// Runs a shell command and returns its standard output.
-std::string Capture(const std::string& command);
 
 // Why the Wayland tests cannot run here, or empty when they can: sway,
 // swaymsg and grim on PATH (and setpriv when running as root).

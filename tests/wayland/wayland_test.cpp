@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "client.h"
 #include "model.h"
 #include "program.h"
 #include "sway.h"
@@ -45,19 +46,7 @@ struct Session {
         if (!sway.running() || !keyboard.ready()) {
             return;
         }
-        std::vector<std::string> environment = x11test::SanitizerEnvironment();
-        // Full stacks for allocations in libraries built without frame
-        // pointers, so that the suppressions can name libdecor's function.
-        environment.emplace_back(
-            "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:fast_unwind_on_malloc=0");
-        for (const std::string& setting : sway.ClientEnvironment()) {
-            environment.push_back(setting);
-        }
-        for (const std::string& setting : extraEnvironment) {
-            environment.push_back(setting);
-        }
-        program = std::make_unique<x11test::Process>(
-            std::vector<std::string>{x11test::ProgramPath()}, "", true, environment);
+        program = StartProgram(sway.ClientEnvironment(), extraEnvironment);
     }
 
     bool Started() const { return program != nullptr; }
@@ -79,14 +68,7 @@ struct Session {
         if (!program->HasEnded()) {
             keyboard.Tap(KEY_ESC);
         }
-        const int code = program->WaitForExit();
-        const std::string errors = program->errorOutput();
-        if (code == 0 && errors.empty()) {
-            return testing::AssertionSuccess();
-        }
-        return testing::AssertionFailure() << "the program ended with code " << code
-                                           << " and wrote:\n"
-                                           << errors;
+        return waylandtest::EndsCleanly(*program);
     }
 
     Sway sway;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/display.h"
+#include "wayland/canvas.h"
 
 struct libdecor;
 struct libdecor_frame;
@@ -44,17 +45,19 @@ struct Output {
     bool done = false;  // its first description is complete
 };
 
-// A shared-memory picture of a window's client area, in device pixels.
+// A shared-memory picture of a window's client area.
 struct Buffer {
     wl_buffer* buffer = nullptr;
-    std::uint32_t* pixels = nullptr;  // 0x00RRGGBB
+    Canvas canvas;      // its pixels, in the memory the compositor reads
     std::size_t bytes = 0;
-    int width = 0;
-    int height = 0;
-    bool busy = false;   // attached and not yet released: the compositor may read it
-    bool fresh = true;   // nothing drawn in it yet
-    RECT stale = {};     // where the other buffer holds newer pixels
+    bool busy = false;  // attached and not yet released: the compositor may read it
+    RECT stale = {};    // where the buffer shown last holds newer pixels
+    std::uint64_t shown = 0;  // the window's commit that showed it last
 };
+
+// Two buffers, so that one is drawn while the compositor reads the other; a
+// third only when a paint finds both still held.
+constexpr int kBuffers = 3;
 
 struct Window {
     bool used = false;
@@ -68,10 +71,12 @@ struct Window {
     int committedScale = 1; // the buffer scale the compositor knows
     bool mapped = false;
     bool configured = false;  // the compositor has sized it: it may be drawn
-    Buffer buffers[2];
+    Buffer buffers[kBuffers];
     int front = -1;    // the buffer last committed
+    std::uint64_t commits = 0;  // how many pictures it has committed
     int drawing = -1;  // the buffer being painted, from the first drawing to EndPaint
     RECT damage = {};  // what this paint changed
+    Outdated outdated;  // of the buffer being painted
     wl_output* outputs[kMaxOutputs] = {};  // the outputs the surface is on
     int outputCount = 0;
 };

@@ -1,6 +1,8 @@
-// Drawing on Wayland: two shared-memory buffers per window. A paint draws
-// into one the compositor does not hold, brought up to date first where the
-// paint does not cover what changed since it was last shown, and EndPaint
+// Drawing on Wayland: shared-memory buffers per window, never drawn while the
+// compositor holds them. A paint draws into the buffer shown last when the
+// compositor has let go of it, else into another one (a third is made when
+// both are held, rather than waiting), brought up to date from the one shown
+// last only where the paint does not fill over what changed since. EndPaint
 // commits it with only the changed rectangle as damage.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "wayland/display.h"
 
@@ -16,11 +17,6 @@ namespace winlite::wayland {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
-
-bool IsEmpty(const RECT& rect)
-{
-    return rect.right <= rect.left || rect.bottom <= rect.top;
-}
 
 RECT Union(const RECT& a, const RECT& b)
 {
@@ -32,24 +28,6 @@ RECT Union(const RECT& a, const RECT& b)
     }
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
-}
-
-bool Contains(const RECT& outer, const RECT& inner)
-{
-    return IsEmpty(inner) || (outer.left <= inner.left && outer.top <= inner.top &&
-                              outer.right >= inner.right && outer.bottom >= inner.bottom);
-}
-
-RECT Clipped(const RECT& rect, int width, int height)
-{
-    return RECT{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
-                std::min(rect.right, static_cast<LONG>(width)),
-                std::min(rect.bottom, static_cast<LONG>(height))};
-}
-
-std::uint32_t* Row(const Buffer& buffer, LONG y)
-{
-    return buffer.pixels + static_cast<std::ptrdiff_t>(y) * buffer.width;
 }
 
 // A 0x00BBGGRR colour as an XRGB8888 pixel.
@@ -70,12 +48,28 @@ void FreeBuffer(Buffer& buffer)
     if (buffer.buffer != nullptr) {
         // Allowed while the compositor holds it: this memory is never reused.
         wl_buffer_destroy(buffer.buffer);
-        munmap(buffer.pixels, buffer.bytes);
+        munmap(buffer.canvas.pixels, buffer.bytes);
+    }
+    if (buffer.canvas.marks != nullptr) {
+        munmap(buffer.canvas.marks, buffer.canvas.markCapacity * sizeof(std::uint32_t));
     }
     buffer = Buffer{};
 }
 
-// A buffer of the size in a memory file of its own; false when there is no memory.
+// Room for the marks of a canvas of this many bytes, or null. Its pages are
+// only taken as they are written.
+std::uint32_t* MapMarks(std::size_t capacity)
+{
+    if (capacity == 0) {
+        return nullptr;
+    }
+    void* marks = mmap(nullptr, capacity * sizeof(std::uint32_t), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return marks != MAP_FAILED ? static_cast<std::uint32_t*>(marks) : nullptr;
+}
+
+// A buffer of the size in a memory file of its own, all black, stale
+// everywhere; false when there is no memory.
 bool CreateBuffer(Buffer& buffer, int width, int height)
 {
     Connection& connection = TheConnection();
@@ -100,75 +94,99 @@ bool CreateBuffer(Buffer& buffer, int width, int height)
         wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(file);
-    buffer.pixels = static_cast<std::uint32_t*>(memory);
     buffer.bytes = bytes;
-    buffer.width = width;
-    buffer.height = height;
+    buffer.stale = RECT{0, 0, width, height};
+    Canvas& canvas = buffer.canvas;
+    canvas.pixels = static_cast<std::uint32_t*>(memory);
+    canvas.width = width;
+    canvas.height = height;
+    const std::size_t capacity = bytes / kBytesPerPixel / kPixelsPerMark;
+    canvas.marks = MapMarks(capacity);
+    if (canvas.marks != nullptr) {
+        canvas.markCapacity = capacity;
+        canvas.plain = true;  // a new memory file is all zero: black
+    }
     // Releases go to their own queue, so that waiting for one runs nothing else.
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(buffer.buffer), connection.releases);
     wl_buffer_add_listener(buffer.buffer, &kBufferListener, &buffer);
     return true;
 }
 
-void CopyRect(const Buffer& from, Buffer& to, const RECT& area)
+// The buffer a paint can draw into: the shown one when the compositor has
+// let go of it (it is up to date), else the free one shown most recently
+// (the least to bring up to date, and the likeliest still in the cache),
+// else a new one, and only when all are held, waits for a release.
+int ChooseBuffer(Window& window)
 {
-    const RECT clipped = Clipped(area, std::min(from.width, to.width),
-                                 std::min(from.height, to.height));
-    if (IsEmpty(clipped)) {
-        return;
-    }
-    const auto count = static_cast<std::size_t>(clipped.right - clipped.left);
-    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-        std::memcpy(Row(to, y) + clipped.left, Row(from, y) + clipped.left,
-                    count * sizeof(std::uint32_t));
-    }
-}
-
-// Chooses the buffer this paint draws into and brings it up to date outside
-// covered, the area the paint will draw over anyway. Null when no memory.
-Buffer* StartDrawing(Window& window, const RECT& covered)
-{
-    if (window.drawing >= 0) {
-        return &window.buffers[window.drawing];
-    }
     Connection& connection = TheConnection();
     if (wl_display_dispatch_queue_pending(connection.display, connection.releases) < 0) {
         ConnectionLost();
     }
-    const int width = window.logicalWidth * window.scale;
-    const int height = window.logicalHeight * window.scale;
-    // The shown buffer when the compositor has let go of it (it is up to
-    // date), else the other one, waiting for a release when both are held.
-    int chosen = -1;
-    while (chosen < 0) {
+    for (;;) {
         if (window.front >= 0 && !window.buffers[window.front].busy) {
-            chosen = window.front;
-        } else if (!window.buffers[window.front < 0 ? 0 : 1 - window.front].busy) {
-            chosen = window.front < 0 ? 0 : 1 - window.front;
-        } else if (wl_display_dispatch_queue(connection.display, connection.releases) < 0) {
+            return window.front;
+        }
+        int latest = -1;
+        int unmade = -1;
+        for (int i = 0; i < kBuffers; ++i) {
+            const Buffer& buffer = window.buffers[i];
+            if (buffer.buffer != nullptr && !buffer.busy &&
+                (latest < 0 || buffer.shown > window.buffers[latest].shown)) {
+                latest = i;
+            }
+            if (buffer.buffer == nullptr && unmade < 0) {
+                unmade = i;
+            }
+        }
+        if (latest >= 0 || unmade >= 0) {
+            return latest >= 0 ? latest : unmade;
+        }
+        if (wl_display_dispatch_queue(connection.display, connection.releases) < 0) {
             ConnectionLost();
         }
     }
+}
+
+// The canvas this paint draws on, chosen at its first drawing, with what it
+// lacks of the newest picture noted in the window's outdated pieces. Null
+// when there is no memory.
+Canvas* StartDrawing(Window& window)
+{
+    if (window.drawing >= 0) {
+        return &window.buffers[window.drawing].canvas;
+    }
+    const int width = window.logicalWidth * window.scale;
+    const int height = window.logicalHeight * window.scale;
+    const int chosen = ChooseBuffer(window);
     Buffer& buffer = window.buffers[chosen];
-    if (buffer.buffer == nullptr || buffer.width != width || buffer.height != height) {
+    if (buffer.buffer == nullptr || buffer.canvas.width != width ||
+        buffer.canvas.height != height) {
         FreeBuffer(buffer);
         if (!CreateBuffer(buffer, width, height)) {
             return nullptr;
         }
     }
-    const RECT whole{0, 0, width, height};
-    const RECT stale = buffer.fresh ? whole : buffer.stale;
-    if (!Contains(covered, stale) && chosen != window.front && window.front >= 0) {
-        const Buffer& front = window.buffers[window.front];
-        if (front.width == width && front.height == height) {
-            CopyRect(front, buffer, stale);
+    window.outdated = Outdated{};
+    if (chosen != window.front && window.front >= 0 && !IsEmpty(buffer.stale)) {
+        const Canvas& newest = window.buffers[window.front].canvas;
+        if (newest.width == width && newest.height == height) {
+            window.outdated.pieces[0] = buffer.stale;
+            window.outdated.count = 1;
         }
     }
     buffer.stale = RECT{};
-    buffer.fresh = false;
     window.drawing = chosen;
     window.damage = RECT{};
-    return &buffer;
+    return &buffer.canvas;
+}
+
+// Brings the canvas being painted up to date where the paint has not filled.
+void CatchUp(Window& window)
+{
+    if (window.outdated.count > 0) {
+        CatchUp(window.outdated, window.buffers[window.front].canvas,
+                window.buffers[window.drawing].canvas);
+    }
 }
 
 }  // namespace
@@ -180,52 +198,37 @@ void FreeBuffers(Window& window)
     }
     window.front = -1;
     window.drawing = -1;
+    window.outdated = Outdated{};
 }
 
 void WaylandDisplay::FillRectangle(core::DisplayWindow id, const RECT& area, COLORREF color)
 {
     Window* window = WindowOf(id);
-    Buffer* buffer = window != nullptr ? StartDrawing(*window, area) : nullptr;
-    if (buffer == nullptr) {
+    Canvas* canvas = window != nullptr ? StartDrawing(*window) : nullptr;
+    if (canvas == nullptr) {
         return;
     }
-    const RECT clipped = Clipped(area, buffer->width, buffer->height);
-    if (IsEmpty(clipped)) {
+    const RECT inside = Intersection(area, RECT{0, 0, canvas->width, canvas->height});
+    if (IsEmpty(inside)) {
         return;
     }
-    const std::uint32_t pixel = PixelOf(color);
-    for (LONG y = clipped.top; y < clipped.bottom; ++y) {
-        std::uint32_t* row = Row(*buffer, y);
-        std::fill(row + clipped.left, row + clipped.right, pixel);
+    if (window->outdated.count > 0) {
+        FillingOver(window->outdated, inside, window->buffers[window->front].canvas, *canvas);
     }
-    window->damage = Union(window->damage, clipped);
+    Fill(*canvas, inside, PixelOf(color));
+    window->damage = Union(window->damage, inside);
 }
 
 void WaylandDisplay::DrawPoints(core::DisplayWindow id, const core::DisplayPoint* points,
                                 int count, COLORREF color)
 {
     Window* window = WindowOf(id);
-    Buffer* buffer = window != nullptr ? StartDrawing(*window, RECT{}) : nullptr;
-    if (buffer == nullptr) {
+    Canvas* canvas = window != nullptr ? StartDrawing(*window) : nullptr;
+    if (canvas == nullptr) {
         return;
     }
-    const std::uint32_t pixel = PixelOf(color);
-    const int width = buffer->width;
-    const int height = buffer->height;
-    RECT bounds = {width, height, 0, 0};
-    for (int i = 0; i < count; ++i) {
-        const int x = points[i].x;
-        const int y = points[i].y;
-        if (x < 0 || y < 0 || x >= width || y >= height) {
-            continue;
-        }
-        buffer->pixels[y * width + x] = pixel;
-        bounds.left = std::min(bounds.left, static_cast<LONG>(x));
-        bounds.top = std::min(bounds.top, static_cast<LONG>(y));
-        bounds.right = std::max(bounds.right, static_cast<LONG>(x + 1));
-        bounds.bottom = std::max(bounds.bottom, static_cast<LONG>(y + 1));
-    }
-    window->damage = Union(window->damage, bounds);
+    CatchUp(*window);
+    window->damage = Union(window->damage, Draw(*canvas, points, count, PixelOf(color)));
 }
 
 void WaylandDisplay::EndPaint(core::DisplayWindow id)
@@ -234,8 +237,8 @@ void WaylandDisplay::EndPaint(core::DisplayWindow id)
     if (window == nullptr || window->drawing < 0) {
         return;
     }
+    CatchUp(*window);
     Buffer& buffer = window->buffers[window->drawing];
-    Buffer& other = window->buffers[1 - window->drawing];
     const RECT& damage = window->damage;
     if (window->committedScale != window->scale) {
         wl_surface_set_buffer_scale(window->surface, window->scale);
@@ -248,7 +251,12 @@ void WaylandDisplay::EndPaint(core::DisplayWindow id)
     }
     wl_surface_commit(window->surface);
     buffer.busy = true;
-    other.stale = Union(other.stale, damage);
+    buffer.shown = ++window->commits;
+    for (Buffer& other : window->buffers) {
+        if (&other != &buffer && other.buffer != nullptr) {
+            other.stale = Union(other.stale, damage);
+        }
+    }
     window->front = window->drawing;
     window->drawing = -1;
     // Sent when the program next looks for events, as soon as it is idle.

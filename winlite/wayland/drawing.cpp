@@ -3,7 +3,7 @@
 // compositor has let go of it, else into another one (a third is made when
 // both are held, rather than waiting), brought up to date from the one shown
 // last only where the paint does not fill over what changed since. EndPaint
-// commits it with only the changed rectangle as damage.
+// commits it with only the changed rectangle as damage and sends it at once.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -259,7 +259,10 @@ void WaylandDisplay::EndPaint(core::DisplayWindow id)
     }
     window->front = window->drawing;
     window->drawing = -1;
-    // Sent when the program next looks for events, as soon as it is idle.
+    // Sent at once: the compositor takes the new picture, and lets go of the
+    // one before, while the program goes on (a full socket sends the rest
+    // when the program next waits).
+    wl_display_flush(TheConnection().display);
 }
 
 }  // namespace winlite::wayland

@@ -1,5 +1,5 @@
 // The program under test as a client of one of the tests' private
-// compositors: its start and its clean end.
+// compositors: its start (its clean end is x11test::EndedCleanly).
 #pragma once
 
 #include <memory>
@@ -25,20 +25,6 @@ inline std::unique_ptr<x11test::Process> StartProgram(
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     return std::make_unique<x11test::Process>(std::vector<std::string>{x11test::ProgramPath()},
                                               "", true, environment);
-}
-
-// Waits for the program's end: code 0 and nothing on standard error, which
-// is where the sanitizers report.
-inline testing::AssertionResult EndsCleanly(x11test::Process& program)
-{
-    const int code = program.WaitForExit();
-    const std::string errors = program.errorOutput();
-    if (code == 0 && errors.empty()) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure() << "the program ended with code " << code
-                                       << " and wrote:\n"
-                                       << errors;
 }
 
 }  // namespace waylandtest

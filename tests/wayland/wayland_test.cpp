@@ -68,7 +68,7 @@ struct Session {
         if (!program->HasEnded()) {
             keyboard.Tap(KEY_ESC);
         }
-        return waylandtest::EndsCleanly(*program);
+        return x11test::EndedCleanly(*program);
     }
 
     Sway sway;

@@ -132,7 +132,7 @@ TEST_P(UnderWeston, LibdecorFramesTheExactClientArea)
     }
     EXPECT_TRUE(ShowsFrameAndCurve(weston, settings));
     weston.TapKey(XK_Escape);
-    EXPECT_TRUE(EndsCleanly(*program));
+    EXPECT_TRUE(x11test::EndedCleanly(*program));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, UnderWeston, testing::Values(ScaleCase{1}, ScaleCase{2}),
@@ -153,7 +153,7 @@ TEST(Weston, TheFramesCloseButtonEndsTheProgram)
     })) << weston.SceneGraph();
     const Area& bar = window.titleBar;
     weston.Click(bar.x + bar.width - kTitleBar / 2, bar.y + kTitleBar / 2);
-    EXPECT_TRUE(EndsCleanly(*program));
+    EXPECT_TRUE(x11test::EndedCleanly(*program));
 }
 
 }  // namespace

@@ -96,6 +96,11 @@ testing::AssertionResult Running::EndsCleanly()
     if (!program.HasEnded()) {
         SendKey(display(), window, XK_Escape, 0);
     }
+    return EndedCleanly(program);
+}
+
+testing::AssertionResult EndedCleanly(Process& program)
+{
     const int code = program.WaitForExit();
     const std::string errors = program.errorOutput();
     if (code == 0 && errors.empty()) {

@@ -34,6 +34,10 @@ std::vector<std::string> SanitizerEnvironment();
 // Fails when standard error holds a report of a sanitizer.
 testing::AssertionResult HasNoSanitizerReport(const std::string& errors);
 
+// Waits for the program's end; succeeds when it exited with code 0 and wrote
+// nothing to standard error, which is where the sanitizers report.
+testing::AssertionResult EndedCleanly(Process& program);
+
 // Xvfb, optionally a window manager, and the program running on it with its
 // main window found. beforeProgram, when given, prepares the desktop (adds
 // panels, takes colormap cells...) once the manager runs and before the

@@ -287,15 +287,13 @@ int FillSweeps(FastBlock& block, float& angle)
         Store(block.sweeps + k, current);
         current = following;
     }
-    int count = 0;
     if ((strays[0] | strays[1] | strays[2] | strays[3]) == 0 && current[0] > 0.0) {
         // All kFastBlock are positive; current[0] is the angle after them.
-        count = kFastBlock;
         angle = static_cast<float>(current[0]);
         block.step = step;
-        return count;
+        return kFastBlock;
     }
-    angle = static_cast<float>(first);
+    int count = 0;
     while (count < kFastBlock && angle > 0.0F) {
         block.sweeps[count++] = angle;
         angle = NextAngle(angle);

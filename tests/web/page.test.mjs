@@ -331,13 +331,17 @@ describe('the end', () => {
 
       // Start again has the focus: Enter presses it. The program starts from
       // the module it has, as a new instance, asking the site for nothing.
-      const requests = () => page.evaluate(() => performance.getEntriesByType('resource').length);
+      // The page's own requests: the browser fetches the page's icon by
+      // itself (initiator "other"), on a busy machine only after this point.
+      const requests = () => page.evaluate(() => performance.getEntriesByType('resource')
+        .filter((entry) => entry.initiatorType !== 'other')
+        .map((entry) => entry.name));
       const before = await requests();
       assert.equal(await page.evaluate(() => document.activeElement.id), 'start-again');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again');
-      assert.equal(await requests(), before, 'files asked for by starting again');
+      assert.deepEqual(await requests(), before, 'files asked for by starting again');
       // The colour chosen in the last run is no longer marked.
       assert.equal(await page.evaluate(() => document.querySelectorAll('[aria-pressed="true"]').length), 0);
 

@@ -11,6 +11,10 @@ two templates, so any change anywhere gives a new name. Written into SITE:
     sw.js       WORKER with @BUILD@ replaced by the name and @FILES@ by the
                 kept files (index.html among them) with their SHA-256
 
+Both go out without the lines that hold only a // comment, which are for
+whoever reads the sources and would only lengthen every first visit; the two
+scripts have no string that spans lines, where such a line would be text.
+
 Only the Python standard library is used.
 """
 import hashlib
@@ -27,15 +31,19 @@ def sha256(data):
     return hashlib.sha256(data).hexdigest()
 
 
+def without_comment_lines(text):
+    return "".join(line for line in text.splitlines(keepends=True) if not line.lstrip().startswith("//"))
+
+
 def main():
     if len(sys.argv) < 4:
         print("usage: stamp_site.py SITE PAGE WORKER FILE...", file=sys.stderr)
         return 2
     site, page_path, worker_path, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with open(page_path, encoding="utf-8") as source:
-        page = source.read()
+        page = without_comment_lines(source.read())
     with open(worker_path, encoding="utf-8") as source:
-        worker = source.read()
+        worker = without_comment_lines(source.read())
     if BUILD_MARK not in page or BUILD_MARK not in worker or FILES_MARK not in worker:
         print("stamp_site.py: a template lacks its marks", file=sys.stderr)
         return 1

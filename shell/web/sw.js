@@ -59,9 +59,19 @@ async function keepBuild() {
 }
 
 self.addEventListener('install', (event) => {
-  // Each request names its page's build (below), so a page that is still
-  // loading keeps getting its own build's files from the new worker.
-  event.waitUntil(keepBuild().then(() => self.skipWaiting()));
+  event.waitUntil(keepBuild());
+});
+
+// A new build takes over from the worker before it when a page that has all
+// its files asks, not while a page may still be loading from that worker: a
+// browser may stop the old worker at once, and the requests it had not yet
+// answered then go to the site, which already holds the new build's files.
+// Every later request names its page's build (below), so a page of the old
+// build still gets its own files from the new worker.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take') {
+    self.skipWaiting();
+  }
 });
 
 // Keeps this build and the one before it, which pages still open may be

@@ -191,20 +191,25 @@ function runningBuild(page) {
   }));
 }
 
-// Waits until the active service worker is the one of this build: in a
-// page it controls, what it serves for the page without a build's name.
-async function waitForWorker(page, name) {
+// Waits until the service worker of this build is active, or with
+// 'installed' waiting, all its files kept, behind the active worker of
+// another build. The active worker's build is what it serves, in a page it
+// controls, for the page without a build's name.
+async function waitForWorker(page, name, state = 'activated') {
   for (let tries = 0; tries < 300; ++tries) {
-    const ready = await page.evaluate(async (build) => {
+    const ready = await page.evaluate(async ([build, wanted]) => {
       const registration = await navigator.serviceWorker.getRegistration();
+      const kept = await caches.has(`wyreno-${build}`);
+      if (wanted === 'installed' && registration?.waiting?.state !== 'installed') return false;
       if (registration?.active?.state !== 'activated') return false;
-      if (!navigator.serviceWorker.controller) return caches.has(`wyreno-${build}`);
-      return (await (await fetch('index.html')).text()).includes(`?build=${build}`);
-    }, name);
+      if (!navigator.serviceWorker.controller) return kept;
+      const serves = (await (await fetch('index.html')).text()).includes(`?build=${build}`);
+      return kept && (wanted === 'installed' ? !serves : serves);
+    }, [name, state]);
     if (ready) return;
     await new Promise((resolve) => { setTimeout(resolve, 200); });
   }
-  throw new Error(`the service worker of build ${name} never became active`);
+  throw new Error(`the service worker of build ${name} never became ${state}`);
 }
 
 async function load(page, url) {
@@ -262,8 +267,20 @@ describe('offline', () => {
         await expectShows(page, [], `half published, load ${visit + 1}`);
       }
 
-      // Wholly published: the first load gives one build or the other, whole.
+      // Wholly published. The new build's worker keeps all its files, then
+      // waits while no page has all of its own: a page of the site that runs
+      // no program finds it.
       second.publish();
+      writeFileSync(path.join(site.folder, 'plain.html'),
+        '<!doctype html><link rel=icon href="data:,"><title>-</title>');
+      await page.goto(`${server.url}plain.html`);
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await waitForWorker(page, second.name, 'installed');
+      await new Promise((resolve) => { setTimeout(resolve, 500); });
+      await waitForWorker(page, second.name, 'installed');
+
+      // The first load gives one build or the other, whole; a page that has
+      // all its files lets the new build take over.
       await load(page, server.url);
       const firstLoad = await runningBuild(page);
       assert.ok([a, b].some((build) => JSON.stringify(build) === JSON.stringify(firstLoad)),

@@ -252,6 +252,30 @@ TEST(RegionTest, ClippingCutsAndDropsRectangles)
     EXPECT_TRUE(region.Bounds() == (RECT{0, 0, 100, 60}));
 }
 
+TEST(RegionTest, UnionIgnoresAnEmptySideAndIntersectionOfDisjointIsAllZero)
+{
+    struct Case {
+        const char* name;
+        RECT first;
+        RECT second;
+        RECT unionOf;
+        RECT intersection;
+    };
+    const Case cases[] = {
+        {"overlapping", {0, 0, 10, 10}, {5, 5, 20, 8}, {0, 0, 20, 10}, {5, 5, 10, 8}},
+        {"apart", {0, 0, 10, 10}, {20, 0, 30, 10}, {0, 0, 30, 10}, {0, 0, 0, 0}},
+        {"touching", {0, 0, 10, 10}, {10, 0, 20, 10}, {0, 0, 20, 10}, {0, 0, 0, 0}},
+        {"first empty", {40, 40, 40, 50}, {5, 5, 8, 8}, {5, 5, 8, 8}, {0, 0, 0, 0}},
+        {"second empty (as a drawing with no point leaves it)", {5, 5, 8, 8}, {100, 100, 0, 0},
+         {5, 5, 8, 8}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(core::UnionOf(c.first, c.second) == c.unionOf) << c.name;
+        EXPECT_TRUE(core::UnionOf(c.second, c.first) == c.unionOf) << c.name;
+        EXPECT_TRUE(core::IntersectionOf(c.first, c.second) == c.intersection) << c.name;
+    }
+}
+
 // ---- Painting --------------------------------------------------------------------
 
 TEST_F(CoreTest, APaintErasesAndDrawsOnlyTheInvalidAreaInsideTheClient)

@@ -55,13 +55,29 @@ inline bool IsEmpty(const RECT& rect)
     return rect.left >= rect.right || rect.top >= rect.bottom;
 }
 
-// The smallest rectangle holding both.
+// The smallest rectangle holding both; an empty one adds nothing.
 inline RECT UnionOf(const RECT& first, const RECT& second)
 {
+    if (IsEmpty(first)) {
+        return second;
+    }
+    if (IsEmpty(second)) {
+        return first;
+    }
     return RECT{first.left < second.left ? first.left : second.left,
                 first.top < second.top ? first.top : second.top,
                 first.right > second.right ? first.right : second.right,
                 first.bottom > second.bottom ? first.bottom : second.bottom};
+}
+
+// The part that lies in both; all zero when there is none.
+inline RECT IntersectionOf(const RECT& first, const RECT& second)
+{
+    const RECT both{first.left > second.left ? first.left : second.left,
+                    first.top > second.top ? first.top : second.top,
+                    first.right < second.right ? first.right : second.right,
+                    first.bottom < second.bottom ? first.bottom : second.bottom};
+    return IsEmpty(both) ? RECT{} : both;
 }
 
 }  // namespace winlite::core

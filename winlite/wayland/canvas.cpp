@@ -101,7 +101,7 @@ RECT Draw(Canvas& canvas, const core::DisplayPoint* points, int count, std::uint
 
 void Copy(const Canvas& from, Canvas& to, const RECT& area)
 {
-    const RECT inside = Intersection(area, RECT{0, 0, std::min(from.width, to.width),
+    const RECT inside = IntersectionOf(area, RECT{0, 0, std::min(from.width, to.width),
                                                 std::min(from.height, to.height)});
     if (IsEmpty(inside)) {
         return;
@@ -120,7 +120,7 @@ void FillingOver(Outdated& outdated, const RECT& area, const Canvas& newest, Can
     int count = 0;
     for (int i = 0; i < outdated.count; ++i) {
         const RECT& piece = outdated.pieces[i];
-        const RECT common = Intersection(piece, area);
+        const RECT common = IntersectionOf(piece, area);
         RECT parts[4] = {piece, {}, {}, {}};
         if (!IsEmpty(common)) {
             // Above, below, then left and right of the common part.

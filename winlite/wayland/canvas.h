@@ -14,13 +14,9 @@
 
 namespace winlite::wayland {
 
+using core::IntersectionOf;
 using core::IsEmpty;
-
-inline RECT Intersection(const RECT& a, const RECT& b)
-{
-    return RECT{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-}
+using core::UnionOf;
 
 // Beyond one mark per this many pixels, filling a canvas whole is about as
 // quick as putting its marked pixels back one by one.

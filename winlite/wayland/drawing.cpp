@@ -8,7 +8,6 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <cstddef>
 
 #include "wayland/display.h"
@@ -17,18 +16,6 @@ namespace winlite::wayland {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
-
-RECT Union(const RECT& a, const RECT& b)
-{
-    if (IsEmpty(a)) {
-        return b;
-    }
-    if (IsEmpty(b)) {
-        return a;
-    }
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
 
 // A 0x00BBGGRR colour as an XRGB8888 pixel.
 std::uint32_t PixelOf(COLORREF color)
@@ -208,7 +195,7 @@ void WaylandDisplay::FillRectangle(core::DisplayWindow id, const RECT& area, COL
     if (canvas == nullptr) {
         return;
     }
-    const RECT inside = Intersection(area, RECT{0, 0, canvas->width, canvas->height});
+    const RECT inside = IntersectionOf(area, RECT{0, 0, canvas->width, canvas->height});
     if (IsEmpty(inside)) {
         return;
     }
@@ -216,7 +203,7 @@ void WaylandDisplay::FillRectangle(core::DisplayWindow id, const RECT& area, COL
         FillingOver(window->outdated, inside, window->buffers[window->front].canvas, *canvas);
     }
     Fill(*canvas, inside, PixelOf(color));
-    window->damage = Union(window->damage, inside);
+    window->damage = UnionOf(window->damage, inside);
 }
 
 void WaylandDisplay::DrawPoints(core::DisplayWindow id, const core::DisplayPoint* points,
@@ -228,7 +215,7 @@ void WaylandDisplay::DrawPoints(core::DisplayWindow id, const core::DisplayPoint
         return;
     }
     CatchUp(*window);
-    window->damage = Union(window->damage, Draw(*canvas, points, count, PixelOf(color)));
+    window->damage = UnionOf(window->damage, Draw(*canvas, points, count, PixelOf(color)));
 }
 
 void WaylandDisplay::EndPaint(core::DisplayWindow id)
@@ -254,7 +241,7 @@ void WaylandDisplay::EndPaint(core::DisplayWindow id)
     buffer.shown = ++window->commits;
     for (Buffer& other : window->buffers) {
         if (&other != &buffer && other.buffer != nullptr) {
-            other.stale = Union(other.stale, damage);
+            other.stale = UnionOf(other.stale, damage);
         }
     }
     window->front = window->drawing;

@@ -27,13 +27,6 @@ std::uint32_t PixelOf(COLORREF color)
     return kOpaque | (color & 0x00FFFFFFU);
 }
 
-RECT IntersectionOf(const RECT& first, const RECT& second)
-{
-    const RECT both{std::max(first.left, second.left), std::max(first.top, second.top),
-                    std::min(first.right, second.right), std::min(first.bottom, second.bottom)};
-    return core::IsEmpty(both) ? RECT{} : both;
-}
-
 WorkArea MeasuredWorkArea()
 {
     WorkArea work = {};
@@ -108,7 +101,7 @@ void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area,
     if (same && pointsKnown_) {
         ErasePoints(area);
     } else {
-        const RECT fill = same ? IntersectionOf(area, drawn_) : area;
+        const RECT fill = same ? core::IntersectionOf(area, drawn_) : area;
         for (LONG y = fill.top; y < fill.bottom; ++y) {
             std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
             std::fill(row + fill.left, row + fill.right, pixel);
@@ -124,7 +117,7 @@ void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area,
         pointsKnown_ = true;
         drawnCount_ = 0;
     } else if (!same && uniform_) {
-        drawn_ = core::IsEmpty(drawn_) ? area : core::UnionOf(drawn_, area);
+        drawn_ = core::UnionOf(drawn_, area);
         pointsKnown_ = false;  // the filled area is no list of points
         drawnCount_ = 0;
     }
@@ -149,7 +142,7 @@ void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayP
         bottom = std::max(bottom, y);
     }
     const RECT bounds{left, top, right + 1, bottom + 1};
-    drawn_ = core::IsEmpty(drawn_) ? bounds : core::UnionOf(drawn_, bounds);
+    drawn_ = core::UnionOf(drawn_, bounds);
     if (pointsKnown_) {
         const std::size_t limit =
             static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) / kKeptPointsPerPixel;

@@ -1,6 +1,9 @@
 // The program under test as a client of one of the tests' private
-// compositors: its start (its clean end is x11test::EndedCleanly).
+// compositors: its start (its clean end is x11test::EndedCleanly), and the
+// output scales the window tests run it at.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -25,6 +28,16 @@ inline std::unique_ptr<x11test::Process> StartProgram(
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     return std::make_unique<x11test::Process>(std::vector<std::string>{x11test::ProgramPath()},
                                               "", true, environment);
+}
+
+// An output scale for a test of the window; its cases are named "Scale<n>".
+struct ScaleCase {
+    int scale;
+};
+
+inline std::string ScaleCaseName(const testing::TestParamInfo<ScaleCase>& info)
+{
+    return "Scale" + std::to_string(info.param.scale);
 }
 
 }  // namespace waylandtest

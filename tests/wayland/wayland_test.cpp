@@ -112,10 +112,6 @@ testing::AssertionResult ShowsCurve(const Session& session, int scale,
 
 // ---- The window ---------------------------------------------------------------
 
-struct ScaleCase {
-    int scale;
-};
-
 class AtScale : public testing::TestWithParam<ScaleCase> {};
 
 // A native client sized from the output in device pixels: the square client
@@ -140,9 +136,7 @@ TEST_P(AtScale, DrawsTheCurveInDevicePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, AtScale, testing::Values(ScaleCase{1}, ScaleCase{2}),
-                         [](const testing::TestParamInfo<ScaleCase>& info) {
-                             return "Scale" + std::to_string(info.param.scale);
-                         });
+                         ScaleCaseName);
 
 TEST(Wayland, KeysStepTheCurveAndScanCodesComeFromTheKeymap)
 {

@@ -87,10 +87,6 @@ void MovePointerAway(const Weston& weston, const WestonWindow& window)
     weston.MovePointer(leftGap > rightGap ? 0 : width - 1, weston.options().height - 1);
 }
 
-struct ScaleCase {
-    int scale;
-};
-
 class UnderWeston : public testing::TestWithParam<ScaleCase> {};
 
 // The square client is as tall as the output leaves below libdecor's title
@@ -136,9 +132,7 @@ TEST_P(UnderWeston, LibdecorFramesTheExactClientArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, UnderWeston, testing::Values(ScaleCase{1}, ScaleCase{2}),
-                         [](const testing::TestParamInfo<ScaleCase>& info) {
-                             return "Scale" + std::to_string(info.param.scale);
-                         });
+                         ScaleCaseName);
 
 TEST(Weston, TheFramesCloseButtonEndsTheProgram)
 {

@@ -15,7 +15,7 @@ set(WYRENO_PACKAGE_MAINTAINER "" CACHE STRING
 # Hardened as distributions build programs: checked string and memory
 # functions, and relocations resolved and made read-only at start.
 set(WYRENO_FORTIFY $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>)
-foreach(part wyreno curve winlite_core winlite_api winlite_x11 winlite_x11_text)
+foreach(part wyreno curve winlite_core winlite_api winlite_x11 winlite_support)
   target_compile_options(${part} PRIVATE ${WYRENO_FORTIFY})
 endforeach()
 target_link_options(wyreno PRIVATE LINKER:-z,relro LINKER:-z,now)

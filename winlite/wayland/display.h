@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/display.h"
-#include "wayland/canvas.h"
+#include "support/canvas.h"
 
 struct libdecor;
 struct libdecor_frame;
@@ -31,6 +31,12 @@ struct xkb_keymap;
 struct xkb_state;
 
 namespace winlite::wayland {
+
+using core::IntersectionOf;
+using core::IsEmpty;
+using core::UnionOf;
+using support::Canvas;
+using support::Outdated;
 
 constexpr int kMaxOutputs = 8;
 constexpr int kMaxWindows = 4;

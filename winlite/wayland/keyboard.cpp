@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "core/display.h"
-#include "keyboard/keyboard.h"
+#include "support/keyboard.h"
 #include "wayland/display.h"
 
 namespace winlite::wayland {
@@ -56,18 +56,14 @@ void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time, const 
     symbols.plain = SymbolAtLevel(connection.keymap, code, layout, 0);
     symbols.shifted = SymbolAtLevel(connection.keymap, code, layout, 1);
     symbols.modified = xkb_state_key_get_one_sym(connection.keyState, code);
-    const keyboard::Key translated = keyboard::Translate(code, symbols);
-
-    core::KeyEvent key = {};
-    key.virtualKey = translated.virtualKey;
-    key.scanCode = translated.scanCode;
-    key.extended = translated.extended;
-    key.pressed = pressed;
-    key.alt = xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_ALT,
-                                           XKB_STATE_MODS_EFFECTIVE) > 0;
-    key.control = xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_CTRL,
-                                               XKB_STATE_MODS_EFFECTIVE) > 0;
-    key.time = time;
+    const keyboard::KeyChange change{
+        pressed,
+        xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_ALT,
+                                     XKB_STATE_MODS_EFFECTIVE) > 0,
+        xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_CTRL,
+                                     XKB_STATE_MODS_EFFECTIVE) > 0,
+        time};
+    const core::KeyEvent key = keyboard::KeyEventOf(code, symbols, change);
     WriteRecord(what, key.virtualKey);
     core::OnKey(connection.focus, key);
 }

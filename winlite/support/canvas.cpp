@@ -1,10 +1,10 @@
 // Filling, drawing and copying on a canvas, and bringing one up to date.
-#include "wayland/canvas.h"
+#include "support/canvas.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace winlite::wayland {
+namespace winlite::support {
 namespace {
 
 bool IsWhole(const RECT& area, const Canvas& canvas)
@@ -13,30 +13,64 @@ bool IsWhole(const RECT& area, const Canvas& canvas)
            area.bottom >= canvas.height;
 }
 
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
 std::uint32_t* Row(const Canvas& canvas, LONG y)
 {
     return canvas.pixels + static_cast<std::ptrdiff_t>(y) * canvas.width;
+}
+
+// Notes the tiles of area, which lies inside the canvas, as changed.
+void Touch(Canvas& canvas, const RECT& area)
+{
+    if (canvas.changedTiles == nullptr || IsEmpty(area)) {
+        return;
+    }
+    const int first = area.left >> kTileShift;
+    const int last = (area.right - 1) >> kTileShift;
+    for (int row = area.top >> kTileShift; row <= (area.bottom - 1) >> kTileShift; ++row) {
+        std::uint8_t* tiles =
+            canvas.changedTiles + static_cast<std::ptrdiff_t>(row) * canvas.tileColumns;
+        std::fill(tiles + first, tiles + last + 1, 1);
+    }
+}
+
+void TouchPoint(Canvas& canvas, int x, int y)
+{
+    canvas.changedTiles[static_cast<std::ptrdiff_t>(y >> kTileShift) * canvas.tileColumns +
+                        (x >> kTileShift)] = 1;
+}
+
+void FillPixels(Canvas& canvas, const RECT& area, std::uint32_t pixel)
+{
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* row = Row(canvas, y);
+        std::fill(row + area.left, row + area.right, pixel);
+    }
+    Touch(canvas, area);
 }
 
 // Puts the background back at the marks inside area, keeping the others.
 void EraseMarks(Canvas& canvas, const RECT& area)
 {
     const std::uint32_t background = canvas.background;
-    if (IsWhole(area, canvas)) {
-        for (std::size_t i = 0; i < canvas.markCount; ++i) {
-            canvas.pixels[canvas.marks[i]] = background;
-        }
-        canvas.markCount = 0;
-        return;
-    }
     const auto width = static_cast<std::uint32_t>(canvas.width);
+    const bool tracked = canvas.changedTiles != nullptr;
+    const bool whole = IsWhole(area, canvas);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < canvas.markCount; ++i) {
         const std::uint32_t offset = canvas.marks[i];
         const auto x = static_cast<LONG>(offset % width);
         const auto y = static_cast<LONG>(offset / width);
-        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
+        if (whole || (x >= area.left && x < area.right && y >= area.top && y < area.bottom)) {
             canvas.pixels[offset] = background;
+            if (tracked) {
+                TouchPoint(canvas, x, y);
+            }
         } else {
             canvas.marks[kept++] = offset;
         }
@@ -44,7 +78,23 @@ void EraseMarks(Canvas& canvas, const RECT& area)
     canvas.markCount = kept;
 }
 
+// The canvas is plain in background everywhere: marking starts again where
+// there is room for marks.
+void Cleared(Canvas& canvas, std::uint32_t background)
+{
+    canvas.plain = true;
+    canvas.background = background;
+    canvas.drawn = RECT{};
+    canvas.marked = canvas.marks != nullptr;
+    canvas.markCount = 0;
+}
+
 }  // namespace
+
+void StartPlain(Canvas& canvas, std::uint32_t background)
+{
+    Cleared(canvas, background);
+}
 
 void Fill(Canvas& canvas, const RECT& area, std::uint32_t pixel)
 {
@@ -52,29 +102,42 @@ void Fill(Canvas& canvas, const RECT& area, std::uint32_t pixel)
         return;
     }
     if (canvas.plain && pixel == canvas.background) {
-        EraseMarks(canvas, area);
+        // Only what differs from the background changes.
+        if (canvas.marked) {
+            EraseMarks(canvas, area);
+        } else {
+            FillPixels(canvas, IntersectionOf(area, canvas.drawn), pixel);
+        }
+        if (IsEmpty(canvas.drawn) || Contains(area, canvas.drawn)) {
+            Cleared(canvas, pixel);
+        }
         return;
     }
-    for (LONG y = area.top; y < area.bottom; ++y) {
-        std::uint32_t* row = Row(canvas, y);
-        std::fill(row + area.left, row + area.right, pixel);
+    FillPixels(canvas, area, pixel);
+    if (IsWhole(area, canvas)) {
+        Cleared(canvas, pixel);
+    } else if (canvas.plain) {
+        // Still plain outside the drawn rectangle, but the area is no list of marks.
+        canvas.drawn = UnionOf(canvas.drawn, area);
+        canvas.marked = false;
+        canvas.markCount = 0;
     }
-    // Filled whole, it is plain again, in this colour.
-    canvas.plain = IsWhole(area, canvas) && canvas.marks != nullptr;
-    canvas.background = pixel;
-    canvas.markCount = 0;
 }
 
 RECT Draw(Canvas& canvas, const core::DisplayPoint* points, int count, std::uint32_t pixel)
 {
     const int width = canvas.width;
     const int height = canvas.height;
-    // Marks only while they all fit; past that the next erase fills.
-    const bool marking = canvas.plain && pixel != canvas.background &&
+    const bool tracked = canvas.changedTiles != nullptr;
+    // Marks only while they all fit; past that erasing falls back to the
+    // drawn rectangle.
+    const bool over = canvas.plain && pixel != canvas.background;
+    const bool marking = over && canvas.marked &&
                          canvas.markCount + static_cast<std::size_t>(count) <=
                              canvas.markCapacity;
-    if (pixel != canvas.background && !marking) {
-        canvas.plain = false;
+    if (over && !marking) {
+        canvas.marked = false;
+        canvas.markCount = 0;
     }
     std::uint32_t* marks = marking ? canvas.marks + canvas.markCount : nullptr;
     std::size_t marked = 0;
@@ -90,12 +153,18 @@ RECT Draw(Canvas& canvas, const core::DisplayPoint* points, int count, std::uint
         if (marking) {
             marks[marked++] = offset;
         }
+        if (tracked) {
+            TouchPoint(canvas, x, y);
+        }
         bounds.left = std::min(bounds.left, static_cast<LONG>(x));
         bounds.top = std::min(bounds.top, static_cast<LONG>(y));
         bounds.right = std::max(bounds.right, static_cast<LONG>(x + 1));
         bounds.bottom = std::max(bounds.bottom, static_cast<LONG>(y + 1));
     }
     canvas.markCount += marked;
+    if (over) {
+        canvas.drawn = UnionOf(canvas.drawn, bounds);
+    }
     return bounds;
 }
 
@@ -111,7 +180,10 @@ void Copy(const Canvas& from, Canvas& to, const RECT& area)
         std::memcpy(Row(to, y) + inside.left, Row(from, y) + inside.left,
                     count * sizeof(std::uint32_t));
     }
-    to.plain = false;  // its marks no longer tell what it holds
+    Touch(to, inside);
+    to.plain = false;  // its memory no longer tells what it holds
+    to.marked = false;
+    to.markCount = 0;
 }
 
 void FillingOver(Outdated& outdated, const RECT& area, const Canvas& newest, Canvas& canvas)
@@ -152,4 +224,4 @@ void CatchUp(Outdated& outdated, const Canvas& newest, Canvas& canvas)
     outdated.count = 0;
 }
 
-}  // namespace winlite::wayland
+}  // namespace winlite::support

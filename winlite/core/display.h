@@ -165,7 +165,8 @@ public:
     virtual bool Wait() = 0;
 };
 
-// The display every window opens on; set by the backend's start-up.
+// The display every window opens on; set by the program's start-up (the
+// native one's or the web one's, or a test's), never by a display itself.
 void UseDisplay(Display* display);
 
 // ---- Events a display hands to the core -------------------------------------

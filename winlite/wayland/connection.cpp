@@ -208,12 +208,12 @@ core::ScreenFacts WaylandDisplay::Screen()
 
 // ---- Start-up ---------------------------------------------------------------
 
-bool Open(int /*argc*/, char** /*argv*/)
+core::Display* Open(int /*argc*/, char** /*argv*/)
 {
     Connection& connection = TheConnection();
     connection.display = wl_display_connect(nullptr);
     if (connection.display == nullptr) {
-        return false;
+        return nullptr;
     }
     connection.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     connection.releases = wl_display_create_queue(connection.display);
@@ -233,8 +233,7 @@ bool Open(int /*argc*/, char** /*argv*/)
     if (record != nullptr && record[0] != '\0') {
         connection.keyRecord = open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     }
-    core::UseDisplay(&TheDisplay());
-    return true;
+    return &TheDisplay();
 }
 
 void Close()
@@ -248,8 +247,6 @@ void Close()
             TheDisplay().Destroy(IdOf(window));
         }
     }
-    core::Reset();
-    core::UseDisplay(nullptr);
     ReleaseKeyboard();
     if (connection.decor != nullptr) {
         libdecor_unref(connection.decor);

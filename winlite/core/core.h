@@ -130,5 +130,11 @@ DisplayWindow DisplayWindowOf(HWND window);
 // null stops it. Kept across Reset.
 using DestroyWatcher = void (*)(HWND window);
 void WatchDestroyWindow(DestroyWatcher watcher);
+// Calls watcher with every key a display reports for a live window, and
+// whether that key was down before (a press of a key that is down is an
+// auto-repeat), so that a test's layer sees what the display reported; null
+// stops it. Kept across Reset.
+using KeyWatcher = void (*)(const KeyEvent& key, bool wasDown);
+void WatchKeys(KeyWatcher watcher);
 
 }  // namespace winlite::core

@@ -4,8 +4,6 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,9 +26,6 @@ constexpr int kExitLost = 1;
 // The height of the title bar that libdecor's cairo plugin draws above the
 // client area where the compositor draws no frames, in logical pixels.
 constexpr int kLibdecorTitleBar = 24;
-
-// Where tests ask the display to write down each key it reports.
-constexpr const char* kKeyRecordVariable = "WINLITE_KEY_RECORD";
 
 WaylandDisplay& TheDisplay()
 {
@@ -229,10 +224,6 @@ core::Display* Open(int /*argc*/, char** /*argv*/)
         std::exit(kExitLost);
     }
     connection.decor = libdecor_new(connection.display, &gDecorInterface);
-    const char* record = std::getenv(kKeyRecordVariable);
-    if (record != nullptr && record[0] != '\0') {
-        connection.keyRecord = open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    }
     return &TheDisplay();
 }
 
@@ -270,9 +261,6 @@ void Close()
     wl_event_queue_destroy(connection.releases);
     wl_display_disconnect(connection.display);
     xkb_context_unref(connection.xkb);
-    if (connection.keyRecord >= 0) {
-        close(connection.keyRecord);
-    }
     connection = Connection{};
 }
 

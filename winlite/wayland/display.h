@@ -116,7 +116,6 @@ struct Connection {
     core::DisplayWindow focus = core::kNoDisplayWindow;
     Repeat repeat;
     int repeatTimer = -1;  // a timerfd, armed while a key repeats
-    int keyRecord = -1;    // where each reported key goes for tests, or -1
 };
 
 Connection& TheConnection();

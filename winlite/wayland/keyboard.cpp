@@ -9,8 +9,6 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <cstdio>
-
 #include "core/display.h"
 #include "support/keyboard.h"
 #include "wayland/display.h"
@@ -31,20 +29,8 @@ xkb_keysym_t SymbolAtLevel(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_in
     return count > 0 ? symbols[0] : 0;
 }
 
-void WriteRecord(const char* what, UINT virtualKey)
-{
-    const int record = TheConnection().keyRecord;
-    if (record >= 0) {
-        char line[32];
-        const int length = std::snprintf(line, sizeof line, "%s %u\n", what, virtualKey);
-        if (length > 0 && write(record, line, static_cast<std::size_t>(length)) < 0) {
-            // A test's record only; the program goes on without it.
-        }
-    }
-}
-
 // Reports one press or release of the key with this evdev code.
-void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time, const char* what)
+void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time)
 {
     Connection& connection = TheConnection();
     if (connection.keymap == nullptr || connection.focus == core::kNoDisplayWindow) {
@@ -63,9 +49,7 @@ void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time, const 
         xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_CTRL,
                                      XKB_STATE_MODS_EFFECTIVE) > 0,
         time};
-    const core::KeyEvent key = keyboard::KeyEventOf(code, symbols, change);
-    WriteRecord(what, key.virtualKey);
-    core::OnKey(connection.focus, key);
+    core::OnKey(connection.focus, keyboard::KeyEventOf(code, symbols, change));
 }
 
 void ArmTimer(long firstMilliseconds, long intervalMilliseconds)
@@ -136,7 +120,7 @@ void Key(void* /*data*/, wl_keyboard* /*keyboard*/, uint32_t /*serial*/, uint32_
     if (connection.keymap == nullptr) {
         return;
     }
-    ReportKey(key, pressed, time, pressed ? "press" : "release");
+    ReportKey(key, pressed, time);
     Repeat& repeat = connection.repeat;
     if (pressed && repeat.rate > 0 &&
         xkb_keymap_key_repeats(connection.keymap, key + kEvdevToXkb) != 0) {
@@ -239,7 +223,7 @@ void OnRepeatTimer()
     // Each period that has passed is one repeat, also when the program was
     // busy through several of them.
     for (std::uint64_t i = 0; i < expirations && connection.repeat.active; ++i) {
-        ReportKey(connection.repeat.key, true, 0, "repeat");
+        ReportKey(connection.repeat.key, true, 0);
     }
 }
 

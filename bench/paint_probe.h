@@ -1,7 +1,6 @@
 // Included ahead of the window procedure's source (probed_wndproc.cpp) for
-// the latency driver:
-// routes the paint's platform calls through timing wrappers, so the shell
-// itself stays exactly as shipped.
+// the latency driver: routes the paint's platform calls through timing
+// wrappers, so the shell itself stays exactly as shipped.
 #pragma once
 
 #include <windows.h>

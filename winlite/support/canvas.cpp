@@ -54,23 +54,44 @@ void FillPixels(Canvas& canvas, const RECT& area, std::uint32_t pixel)
     Touch(canvas, area);
 }
 
+bool Inside(const RECT& area, LONG x, LONG y)
+{
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+}
+
+// Notes the tiles of the marks inside area as changed.
+void TouchMarks(Canvas& canvas, const RECT& area)
+{
+    const auto width = static_cast<std::uint32_t>(canvas.width);
+    for (std::size_t i = 0; i < canvas.markCount; ++i) {
+        const auto x = static_cast<LONG>(canvas.marks[i] % width);
+        const auto y = static_cast<LONG>(canvas.marks[i] / width);
+        if (Inside(area, x, y)) {
+            TouchPoint(canvas, x, y);
+        }
+    }
+}
+
 // Puts the background back at the marks inside area, keeping the others.
 void EraseMarks(Canvas& canvas, const RECT& area)
 {
+    if (canvas.changedTiles != nullptr) {
+        TouchMarks(canvas, area);
+    }
     const std::uint32_t background = canvas.background;
+    if (IsWhole(area, canvas)) {
+        for (std::size_t i = 0; i < canvas.markCount; ++i) {
+            canvas.pixels[canvas.marks[i]] = background;
+        }
+        canvas.markCount = 0;
+        return;
+    }
     const auto width = static_cast<std::uint32_t>(canvas.width);
-    const bool tracked = canvas.changedTiles != nullptr;
-    const bool whole = IsWhole(area, canvas);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < canvas.markCount; ++i) {
         const std::uint32_t offset = canvas.marks[i];
-        const auto x = static_cast<LONG>(offset % width);
-        const auto y = static_cast<LONG>(offset / width);
-        if (whole || (x >= area.left && x < area.right && y >= area.top && y < area.bottom)) {
+        if (Inside(area, static_cast<LONG>(offset % width), static_cast<LONG>(offset / width))) {
             canvas.pixels[offset] = background;
-            if (tracked) {
-                TouchPoint(canvas, x, y);
-            }
         } else {
             canvas.marks[kept++] = offset;
         }
@@ -101,22 +122,16 @@ void Fill(Canvas& canvas, const RECT& area, std::uint32_t pixel)
     if (IsEmpty(area)) {
         return;
     }
-    if (canvas.plain && pixel == canvas.background) {
-        // Only what differs from the background changes.
-        if (canvas.marked) {
-            EraseMarks(canvas, area);
-        } else {
-            FillPixels(canvas, IntersectionOf(area, canvas.drawn), pixel);
-        }
-        if (IsEmpty(canvas.drawn) || Contains(area, canvas.drawn)) {
-            Cleared(canvas, pixel);
-        }
-        return;
+    // Erasing to the background changes only what differs from it.
+    const bool erasing = canvas.plain && pixel == canvas.background;
+    if (erasing && canvas.marked) {
+        EraseMarks(canvas, area);
+    } else {
+        FillPixels(canvas, erasing ? IntersectionOf(area, canvas.drawn) : area, pixel);
     }
-    FillPixels(canvas, area, pixel);
-    if (IsWhole(area, canvas)) {
+    if (erasing ? IsEmpty(canvas.drawn) || Contains(area, canvas.drawn) : IsWhole(area, canvas)) {
         Cleared(canvas, pixel);
-    } else if (canvas.plain) {
+    } else if (!erasing && canvas.plain) {
         // Still plain outside the drawn rectangle, but the area is no list of marks.
         canvas.drawn = UnionOf(canvas.drawn, area);
         canvas.marked = false;
@@ -128,19 +143,6 @@ RECT Draw(Canvas& canvas, const core::DisplayPoint* points, int count, std::uint
 {
     const int width = canvas.width;
     const int height = canvas.height;
-    const bool tracked = canvas.changedTiles != nullptr;
-    // Marks only while they all fit; past that erasing falls back to the
-    // drawn rectangle.
-    const bool over = canvas.plain && pixel != canvas.background;
-    const bool marking = over && canvas.marked &&
-                         canvas.markCount + static_cast<std::size_t>(count) <=
-                             canvas.markCapacity;
-    if (over && !marking) {
-        canvas.marked = false;
-        canvas.markCount = 0;
-    }
-    std::uint32_t* marks = marking ? canvas.marks + canvas.markCount : nullptr;
-    std::size_t marked = 0;
     RECT bounds = {width, height, 0, 0};
     for (int i = 0; i < count; ++i) {
         const int x = points[i].x;
@@ -148,22 +150,38 @@ RECT Draw(Canvas& canvas, const core::DisplayPoint* points, int count, std::uint
         if (x < 0 || y < 0 || x >= width || y >= height) {
             continue;
         }
-        const auto offset = static_cast<std::uint32_t>(y * width + x);
-        canvas.pixels[offset] = pixel;
-        if (marking) {
-            marks[marked++] = offset;
-        }
-        if (tracked) {
-            TouchPoint(canvas, x, y);
-        }
+        canvas.pixels[static_cast<std::ptrdiff_t>(y) * width + x] = pixel;
         bounds.left = std::min(bounds.left, static_cast<LONG>(x));
         bounds.top = std::min(bounds.top, static_cast<LONG>(y));
         bounds.right = std::max(bounds.right, static_cast<LONG>(x + 1));
         bounds.bottom = std::max(bounds.bottom, static_cast<LONG>(y + 1));
     }
-    canvas.markCount += marked;
-    if (over) {
-        canvas.drawn = UnionOf(canvas.drawn, bounds);
+    if (IsEmpty(bounds)) {
+        return bounds;
+    }
+    if (canvas.changedTiles != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            if (Inside(bounds, points[i].x, points[i].y)) {
+                TouchPoint(canvas, points[i].x, points[i].y);
+            }
+        }
+    }
+    if (!canvas.plain || pixel == canvas.background) {
+        return bounds;
+    }
+    // Marks only while they all fit; past that erasing falls back to the
+    // drawn rectangle.
+    canvas.drawn = UnionOf(canvas.drawn, bounds);
+    if (canvas.marked && canvas.markCount + static_cast<std::size_t>(count) <= canvas.markCapacity) {
+        for (int i = 0; i < count; ++i) {
+            if (Inside(bounds, points[i].x, points[i].y)) {
+                canvas.marks[canvas.markCount++] =
+                    static_cast<std::uint32_t>(points[i].y * width + points[i].x);
+            }
+        }
+    } else {
+        canvas.marked = false;
+        canvas.markCount = 0;
     }
     return bounds;
 }

@@ -199,8 +199,14 @@ WindowManager::WindowManager(const XServer& server, Manager manager)
         return;
     }
     // What an earlier manager on a shared server left behind would look like
-    // this one being ready.
+    // this one being ready. The server lets go of the screen only once it has
+    // seen that manager's connection close, which on a busy machine may come
+    // after the next manager starts: that one would find the screen taken and
+    // exit, and the probe below would be shown by nobody.
     Display* display = server.display();
+    if (!WaitUntil([&] { return !ManagesTheScreen(display); })) {
+        throw std::runtime_error("an earlier window manager still holds the screen");
+    }
     const Window root = DefaultRootWindow(display);
     XDeleteProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
     XDeleteProperty(display, root, XInternAtom(display, "_NET_WORKAREA", False));
@@ -227,12 +233,18 @@ WindowManager::WindowManager(const XServer& server, Manager manager)
                // fluxbox publishes its work area first without its toolbar
                (manager != Manager::kFluxbox || WorkArea(display).y > 0);
     });
-    if (!ready || !MapsWindows(display)) {
+    // Still running and still in charge once it has shown the probe.
+    if (!ready || !MapsWindows(display) || process_->HasEnded() || !ManagesTheScreen(display)) {
         throw std::runtime_error(std::string(NameOf(manager)) + " did not take over the screen");
     }
 }
 
 WindowManager::~WindowManager() = default;
+
+pid_t WindowManager::pid() const
+{
+    return process_ ? process_->pid() : -1;
+}
 
 Tint2::Tint2(const XServer& server, int thickness) : home_("tint2")
 {

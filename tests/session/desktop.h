@@ -62,6 +62,9 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
+    // The manager's process (-1 for none), for a test that stops it a while.
+    pid_t pid() const;
+
 private:
     std::unique_ptr<TemporaryDirectory> home_;
     std::unique_ptr<Process> process_;  // ends before its home goes

@@ -674,6 +674,15 @@ TEST_F(CoreTest, KeysBecomeTheirMessagesWithThePlatformsLParam)
         {"F10", VK_F10, 0x44, false, kDown, false, false, WM_SYSKEYDOWN, 0x00440001},
         {"F10 released", VK_F10, 0x44, false, kUp, false, false,
          WM_SYSKEYUP, kReleased | 0x40440001},
+        // Ctrl pressed while Alt is held is an ordinary key that carries Alt;
+        // its release with Alt still held ends the combination as a system key.
+        {"Alt before Ctrl", VK_MENU, 0x38, false, kDown, false, false, WM_SYSKEYDOWN, 0x20380001},
+        {"left Ctrl with Alt held", VK_CONTROL, 0x1D, false, kDown, true, false, WM_KEYDOWN,
+         0x201D0001},
+        {"left Ctrl released with Alt held", VK_CONTROL, 0x1D, false, kUp, true, true, WM_SYSKEYUP,
+         kReleased | 0x601D0001},
+        {"Alt released after Ctrl", VK_MENU, 0x38, false, kUp, true, false, WM_KEYUP,
+         kReleased | 0x40380001},
         // Ctrl+Alt is AltGr to the platform: no system keys while Ctrl is held.
         {"right Ctrl", VK_CONTROL, 0x1D, true, kDown, false, false, WM_KEYDOWN, 0x011D0001},
         {"right Alt with Ctrl", VK_MENU, 0x38, true, kDown, false, true, WM_KEYDOWN, 0x21380001},

@@ -77,6 +77,8 @@ TEST(KeyboardTest, ScanCodesAndKeysOfEachKind)
         {"letter S", kKeyS, {'s', 'S', 's'}, {'S', 0x1F, false}},
         {"digit 1", kKey1, {'1', '!', '1'}, {'1', 0x02, false}},
         {"a key remapped to & and 1", kKey1, {'&', '1', '&'}, {'1', 0x02, false}},
+        // The shifted digit decides, not the key's place: here the S key's.
+        {"the S key remapped to & and 1", kKeyS, {'&', '1', '&'}, {'1', 0x1F, false}},
         {"Right arrow", kKeyRight, {0xFF53, 0xFF53, 0xFF53}, {VK_RIGHT, 0x4D, true}},
         {"keypad 8, Num Lock on", kKeyKeypad8, {0xFF97, 0xFFB8, 0xFFB8},
          {VK_NUMPAD0 + 8, 0x48, false}},

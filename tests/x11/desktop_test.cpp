@@ -97,6 +97,29 @@ TEST(Desktop, TheWindowFitsTheWorkAreaWithASquareClient)
     }
 }
 
+// A manager that answers late: metacity stopped while the program starts, so
+// that the program opens its window with the frame it assumes (a classic one,
+// lower than metacity's), and going on once the window is there. Metacity then
+// keeps the taller frame inside the work area with a size of its own, and the
+// window settles to the size that fits the real frame: it is painted once, at
+// that size, not at the sizes it passes on the way.
+TEST(Desktop, AManagerThatAnswersLateHasTheWindowPaintedOnceSettled)
+{
+    ServerOptions options = Screen(1280, 1024);
+    options.recordRequests = true;
+    const x11test::XServer server(options);
+    const x11test::WindowManager metacity(server, Manager::kMetacity);
+    ASSERT_EQ(kill(metacity.pid(), SIGSTOP), 0);
+    Running run(server, Manager::kNone);
+    ASSERT_EQ(kill(metacity.pid(), SIGCONT), 0);
+    EXPECT_TRUE(SettlesIntoTheWorkArea(run));
+    ExpectShows(run, model::Initial());
+    EXPECT_TRUE(run.EndsCleanly());
+    x11test::RequestRecorder& requests = *server.requests();
+    requests.Finish();
+    EXPECT_EQ(requests.Count(run.window, X_PolyFillRectangle), 1);
+}
+
 TEST(Desktop, PanelsStayUncovered)
 {
     struct PanelCase {

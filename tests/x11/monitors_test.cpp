@@ -36,7 +36,7 @@ struct Layout {
     int width;  // the screen that holds the monitors
     int height;
     std::vector<Monitor> monitors;
-    int dockThickness;  // a dock at the bottom of each monitor, when not 0
+    std::vector<Panel> docks;  // each along an edge of one monitor
 };
 
 // Ample for a window manager to frame a window and the program to settle.
@@ -44,16 +44,31 @@ constexpr std::chrono::milliseconds kSettling{3000};
 
 const Geometry kLaptop{0, 0, 1366, 768};
 const Geometry kExternal{1366, 0, 1920, 1080};
+const Geometry kLeftMonitor{0, 0, 1920, 1080};
+const Geometry kRightMonitor{1920, 0, 1920, 1080};
+// A laptop beside a taller monitor, their bottom edges level.
+const Geometry kLowLaptop{0, 312, 1366, 768};
+constexpr int kDock = 30;
 
 const Layout kLayouts[] = {
     {"a laptop (primary, left) and a larger monitor", 3286, 1080,
-     {{"laptop", kLaptop, true}, {"external", kExternal, false}}, 0},
+     {{"laptop", kLaptop, true}, {"external", kExternal, false}}, {}},
     {"two portrait monitors, the left one primary", 2160, 1920,
-     {{"left", {0, 0, 1080, 1920}, true}, {"right", {1080, 0, 1080, 1920}, false}}, 0},
+     {{"left", {0, 0, 1080, 1920}, true}, {"right", {1080, 0, 1080, 1920}, false}}, {}},
     {"the primary monitor on the right", 3286, 1080,
-     {{"external", {0, 0, 1920, 1080}, false}, {"laptop", {1920, 0, 1366, 768}, true}}, 0},
+     {{"external", {0, 0, 1920, 1080}, false}, {"laptop", {1920, 0, 1366, 768}, true}}, {}},
     {"a laptop (primary) and a larger monitor, a dock at the bottom of each", 3286, 1080,
-     {{"laptop", kLaptop, true}, {"external", kExternal, false}}, 30},
+     {{"laptop", kLaptop, true}, {"external", kExternal, false}},
+     {{Edge::kBottom, kDock, kLaptop}, {Edge::kBottom, kDock, kExternal}}},
+    // Managers that publish a work area make it 3840 x 1050: one rectangle,
+    // which the primary monitor fills in height.
+    {"two monitors side by side, the left one primary, a dock at the bottom of the right one",
+     3840, 1080, {{"left", kLeftMonitor, true}, {"right", kRightMonitor, false}},
+     {{Edge::kBottom, kDock, kRightMonitor}}},
+    // The dock's strut counts from the screen's top, 312 pixels above the laptop's.
+    {"a laptop (primary) level at the bottom with a taller monitor, a dock at its top", 3286,
+     1080, {{"laptop", kLowLaptop, true}, {"external", kExternal, false}},
+     {{Edge::kTop, kDock, kLowLaptop}}},
 };
 
 const Manager kManagers[] = {Manager::kNone,  Manager::kOpenbox, Manager::kMetacity,
@@ -106,21 +121,87 @@ Geometry PrimaryOf(const Layout& layout)
     return Geometry{0, 0, 0, 0};
 }
 
-// The primary monitor's work area as the test knows it: less its own dock,
-// or less what a window manager's own panel takes of it (fluxbox's toolbar
-// lies on the primary monitor, its first). Without a manager that publishes
-// one, what others left on the root does not count.
+bool SameArea(const Geometry& a, const Geometry& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The primary monitor's work area as the test knows it: less its own docks
+// where there are docks (those of other monitors take nothing of it), or less
+// what a window manager's own panel takes of it (fluxbox's toolbar lies on
+// the primary monitor, its first). Without a manager that publishes one,
+// what others left on the root does not count.
 Geometry ExpectedWorkArea(Display* display, const Layout& layout, Manager manager)
 {
     Geometry area = PrimaryOf(layout);
-    if (layout.dockThickness > 0) {
-        area.height -= layout.dockThickness;
+    if (!layout.docks.empty()) {
+        for (const Panel& dock : layout.docks) {
+            if (!SameArea(dock.monitor, area)) {
+                continue;
+            }
+            switch (dock.edge) {
+            case Edge::kLeft:
+                area.x += dock.thickness;
+                area.width -= dock.thickness;
+                break;
+            case Edge::kTop:
+                area.y += dock.thickness;
+                area.height -= dock.thickness;
+                break;
+            case Edge::kBottom:
+                area.height -= dock.thickness;
+                break;
+            }
+        }
         return area;
     }
     if (manager == Manager::kNone || manager == Manager::kTwm) {
         return area;
     }
     return x11test::Intersection(area, x11test::WorkArea(display));
+}
+
+// The program's window on the layout's primary monitor, once it has settled.
+void ExpectOpensOnTheWorkArea(const Running& run, const Layout& layout, Manager manager)
+{
+    const Geometry primary = PrimaryOf(layout);
+    const bool portrait = primary.height > primary.width;
+    Display* display = run.display();
+    const Geometry area = ExpectedWorkArea(display, layout, manager);
+    Geometry client = {};
+    Geometry frame = {};
+    // The window may settle to the manager's frame after it shows.
+    const auto fits = [&] {
+        client = OnScreen(display, run.window);
+        frame = FrameOf(display, run.window);
+        if (portrait) {
+            // Limited by the monitor's width, as on a single portrait monitor;
+            // looked at once the window has settled to the manager's frame
+            // (the whole window is then as tall as the work area), as a
+            // manager that tells its frame late (fluxbox, twm) makes the
+            // program resize it.
+            const bool settled = manager == Manager::kNone || frame.height == area.height;
+            return settled && client.height > client.width && client.width <= primary.width &&
+                   Inside(Geometry{client.x, client.y, 1, 1}, area);
+        }
+        if (manager == Manager::kNone) {
+            // No frame is drawn; the client is as large as inside the
+            // classic frame that the sizes assume.
+            return client.width == client.height &&
+                   client.height ==
+                       area.height - model::kClassicCaption - 2 * model::kClassicBorder &&
+                   client.x == area.x + x11test::kWindowLeft &&
+                   client.y == area.y + x11test::kWindowTop;
+        }
+        return client.width == client.height && Inside(frame, area) &&
+               frame.height == area.height && frame.x == area.x + x11test::kWindowLeft &&
+               frame.y == area.y + x11test::kWindowTop;
+    };
+    EXPECT_TRUE(x11test::WaitUntil(fits, kSettling))
+        << "client " << client << ", frame " << frame << ", work area " << area;
+    EXPECT_TRUE(x11test::ShowsTitle(
+        run, x11test::ExpectedTitle(model::Initial(), client.width, client.height)));
+    EXPECT_TRUE(x11test::ShowsCurve(run, model::Initial()));
 }
 
 TEST(Monitors, TheWindowOpensOnThePrimaryMonitorsWorkArea)
@@ -137,56 +218,27 @@ TEST(Monitors, TheWindowOpensOnThePrimaryMonitorsWorkArea)
         SCOPED_TRACE(layout.label);
         ASSERT_TRUE(LayOut(server, layout, previous)) << "xrandr failed";
         previous = &layout;
-        const Geometry primary = PrimaryOf(layout);
-        const bool portrait = primary.height > primary.width;
         for (const Manager manager : kManagers) {
             // twm frames docks like any window; it knows no struts.
-            if (layout.dockThickness > 0 && manager == Manager::kTwm) {
+            if (!layout.docks.empty() && manager == Manager::kTwm) {
                 continue;
             }
             SCOPED_TRACE(NameOf(manager));
-            const auto addDocks = [&](Display* display) {
-                if (layout.dockThickness == 0) {
-                    return;
-                }
-                for (const Monitor& monitor : layout.monitors) {
-                    x11test::AddPanel(display,
-                                      Panel{Edge::kBottom, layout.dockThickness, monitor.area});
-                }
-            };
-            Running run(server, manager, addDocks);
-            Display* display = run.display();
-            const Geometry area = ExpectedWorkArea(display, layout, manager);
-            Geometry client = {};
-            Geometry frame = {};
-            // The window may settle to the manager's frame after it shows.
-            const auto fits = [&] {
-                client = OnScreen(display, run.window);
-                frame = FrameOf(display, run.window);
-                if (portrait) {
-                    // Limited by the monitor's width, as on a single portrait monitor.
-                    return client.height > client.width && client.width <= primary.width &&
-                           Inside(Geometry{client.x, client.y, 1, 1}, area);
-                }
-                if (manager == Manager::kNone) {
-                    // No frame is drawn; the client is as large as inside the
-                    // classic frame that the sizes assume.
-                    return client.width == client.height &&
-                           client.height == area.height - model::kClassicCaption -
-                                                2 * model::kClassicBorder &&
-                           client.x == area.x + x11test::kWindowLeft &&
-                           client.y == area.y + x11test::kWindowTop;
-                }
-                return client.width == client.height && Inside(frame, area) &&
-                       frame.height == area.height &&
-                       frame.x == area.x + x11test::kWindowLeft &&
-                       frame.y == area.y + x11test::kWindowTop;
-            };
-            EXPECT_TRUE(x11test::WaitUntil(fits, kSettling))
-                << "client " << client << ", frame " << frame << ", work area " << area;
-            EXPECT_TRUE(x11test::ShowsTitle(
-                run, x11test::ExpectedTitle(model::Initial(), client.width, client.height)));
-            EXPECT_TRUE(x11test::ShowsCurve(run, model::Initial()));
+            // The docks live on the test's own connection: each run's go
+            // before the next.
+            std::vector<Window> docks;
+            {
+                const Running run(server, manager, [&](Display* display) {
+                    for (const Panel& dock : layout.docks) {
+                        docks.push_back(x11test::AddPanel(display, dock));
+                    }
+                });
+                ExpectOpensOnTheWorkArea(run, layout, manager);
+            }
+            for (const Window dock : docks) {
+                XDestroyWindow(server.display(), dock);
+            }
+            XSync(server.display(), False);
         }
     }
 }

@@ -47,6 +47,8 @@ const core::FrameSize& KnownFrame()
                 connection.display, connection.screen, kFrameRequestPatience);
             connection.frame = answer.frame;
             connection.frameSettled = answer.told;
+            connection.frameWillBeTold =
+                ManagerTellsFrames(connection.display, connection.screen);
         }
         connection.frameKnown = true;
     }
@@ -98,6 +100,7 @@ core::Display* Open(int argc, char** argv)
     connection.colors.Open(connection.display, connection.visual, connection.colormap);
     connection.frameKnown = false;
     connection.frameSettled = false;
+    connection.frameWillBeTold = false;
     connection.unsettled.clear();
     const XErrorHandler previous = XSetErrorHandler(IgnoreWindowsGone);
     if (previous != IgnoreWindowsGone) {

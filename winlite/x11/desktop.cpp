@@ -351,6 +351,13 @@ FrameAnswer AskWindowManagerFrame(::Display* display, int screen,
     return answer;
 }
 
+bool ManagerTellsFrames(::Display* display, int screen)
+{
+    const ::Window root = RootWindow(display, screen);
+    const Atom extents = ExistingAtom(display, "_NET_FRAME_EXTENTS");
+    return extents != None && CheckWindowIsLive(display, root) && Lists(display, root, extents);
+}
+
 bool FrameAround(::Display* display, int screen, ::Window window, core::FrameSize* frame)
 {
     const ::Window root = RootWindow(display, screen);
@@ -358,7 +365,7 @@ bool FrameAround(::Display* display, int screen, ::Window window, core::FrameSiz
     if (extents != None && ReadExtents(display, window, extents, frame)) {
         return true;
     }
-    if (CheckWindowIsLive(display, root) && Lists(display, root, extents)) {
+    if (ManagerTellsFrames(display, screen)) {
         return false;  // the manager sets the hint; it has not yet
     }
     // The frame window is the ancestor that is a child of the root; its

@@ -45,6 +45,10 @@ struct FrameAnswer {
 FrameAnswer AskWindowManagerFrame(::Display* display, int screen,
                                   std::chrono::milliseconds patience);
 
+// Whether a live manager sets _NET_FRAME_EXTENTS on the windows it frames
+// (it lists the hint as supported).
+bool ManagerTellsFrames(::Display* display, int screen);
+
 // The frame the manager has put around one of its windows: _NET_FRAME_EXTENTS
 // when the manager sets it, otherwise (a manager that only reparents) measured
 // from the frame window that holds it. False while there is none yet.

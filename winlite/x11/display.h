@@ -32,8 +32,13 @@ struct Atoms {
 // A window opened before the window manager told its frame: the client size
 // it was given and the frame that size assumed. Until it has the size that
 // fits the real frame, its exposures wait, so that it is not painted at the
-// size it is about to leave; never longer than kSettlingPatienceMs after an
-// exposure, as a manager may keep the size or never tell the frame.
+// size it is about to leave, nor at one a manager gives it on the way (to
+// keep a frame taller than the assumed one inside the work area). They wait
+// no longer than kSettlingPatienceMs without an event, as a manager may never
+// tell the frame; while the window waits for an answer the manager is known
+// to give (the frame it sets _NET_FRAME_EXTENTS for, the settled size asked
+// for), up to kAnswerPatienceMs, as a manager on a busy machine may take that
+// long (and one that keeps a size of its own still gets the window painted).
 struct UnsettledWindow {
     ::Window id;
     int clientWidth;
@@ -41,12 +46,15 @@ struct UnsettledWindow {
     core::FrameSize assumed;
     int width;          // the size it has now
     int height;
+    int settledWidth;   // the size that fits the real frame, once asked for
+    int settledHeight;
     bool resizing;      // asked for the settled size, not there yet
     bool holding;       // exposures wait
     bool exposureHeld;  // an exposure came meanwhile
 };
 
 constexpr int kSettlingPatienceMs = 100;
+constexpr int kAnswerPatienceMs = 1000;
 
 // The connection and what all windows share.
 struct Connection {
@@ -65,6 +73,7 @@ struct Connection {
     // shows.
     bool frameKnown = false;
     bool frameSettled = false;
+    bool frameWillBeTold = false;  // the manager sets _NET_FRAME_EXTENTS
     core::FrameSize frame = {};
     std::vector<UnsettledWindow> unsettled;
     Atoms atoms = {};
@@ -88,14 +97,16 @@ void SettleFrame(::Window id);
 // settled size; the exposure is then noted.
 bool HoldsExposure(::Window id);
 
-// The window has this size now (its WM_SIZE has gone out). Once it differs
-// from the size it is leaving, the window is settled: the server exposes all
-// of it anew, and until then it counts as off the screen.
+// The window has this size now (its WM_SIZE has gone out). Once it is the
+// settled size it asked for, the window is settled: the server exposes all of
+// it anew, and until then it counts as off the screen.
 void SettledSizeArrived(::Window id, int width, int height);
 
-// Whether an exposure waits for a window to settle (so that Wait waits no
-// longer than kSettlingPatienceMs for the next event).
-bool ExposureWaits();
+// How long Wait may wait for the next event while an exposure waits for a
+// window to settle: kAnswerPatienceMs when the manager will tell the frame or
+// the window has asked for its settled size, else kSettlingPatienceMs; 0 when
+// no exposure waits.
+int ExposurePatienceMs();
 
 // Shows the windows whose exposures waited at the size they have; they may
 // still settle later.

@@ -117,9 +117,10 @@ bool X11Display::Poll()
 bool X11Display::Wait()
 {
     ::Display* display = TheConnection().display;
-    if (ExposureWaits() && XEventsQueued(display, QueuedAfterFlush) == 0) {
+    const int patience = ExposurePatienceMs();
+    if (patience > 0 && XEventsQueued(display, QueuedAfterFlush) == 0) {
         pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        if (poll(&connection, 1, kSettlingPatienceMs) <= 0) {
+        if (poll(&connection, 1, patience) <= 0) {
             StopHoldingExposures();
             return true;
         }

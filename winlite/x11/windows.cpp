@@ -167,8 +167,8 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
     DescribeWindow(id, placed, width, height);
     if (!connection.frameSettled) {
         connection.unsettled.push_back(
-            UnsettledWindow{id, width, height, connection.frame, width, height, false, true,
-                            false});
+            UnsettledWindow{id, width, height, connection.frame, width, height, width, height,
+                            false, true, false});
     }
     if (connection.gc == nullptr) {
         connection.gc = XCreateGC(connection.display, id, 0, nullptr);
@@ -223,6 +223,14 @@ void ReportHeldExposure(const UnsettledWindow& window)
     }
 }
 
+// Settles a window that has the size it should have, showing what waited.
+void SettleNow(const UnsettledWindow& window)
+{
+    const UnsettledWindow settled = window;
+    Forget(TheConnection().unsettled, settled.id);
+    ReportHeldExposure(settled);
+}
+
 void SettleFrame(::Window id)
 {
     Connection& connection = TheConnection();
@@ -237,15 +245,19 @@ void SettleFrame(::Window id)
     connection.frameSettled = true;
     XSelectInput(connection.display, id, kWindowEvents);
     if (SameFrame(real, window->assumed)) {
-        const UnsettledWindow settled = *window;
-        Forget(connection.unsettled, id);
-        ReportHeldExposure(settled);
+        SettleNow(*window);
         return;
     }
     const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
     const ClientSize size =
         SettledClient(ClientSize{window->clientWidth, window->clientHeight}, window->assumed,
                       real, monitor.right - monitor.left);
+    if (size.width == window->width && size.height == window->height) {
+        SettleNow(*window);  // the manager has given it that size already
+        return;
+    }
+    window->settledWidth = size.width;
+    window->settledHeight = size.height;
     window->resizing = true;
     XResizeWindow(connection.display, id, static_cast<unsigned>(size.width),
                   static_cast<unsigned>(size.height));
@@ -271,7 +283,8 @@ void SettledSizeArrived(::Window id, int width, int height)
     const bool changed = width != window->width || height != window->height;
     window->width = width;
     window->height = height;
-    if (window->resizing && changed) {
+    if (window->resizing && changed && width == window->settledWidth &&
+        height == window->settledHeight) {
         // Its bit gravity forgets the contents: the server exposes it whole,
         // and it is painted then, once, not also for the new size at once.
         Forget(TheConnection().unsettled, id);
@@ -279,14 +292,18 @@ void SettledSizeArrived(::Window id, int width, int height)
     }
 }
 
-bool ExposureWaits()
+int ExposurePatienceMs()
 {
+    int patience = 0;
     for (const UnsettledWindow& window : TheConnection().unsettled) {
         if (window.holding && window.exposureHeld) {
-            return true;
+            const bool answerComing =
+                window.resizing || TheConnection().frameWillBeTold;
+            const int own = answerComing ? kAnswerPatienceMs : kSettlingPatienceMs;
+            patience = own > patience ? own : patience;
         }
     }
-    return false;
+    return patience;
 }
 
 void StopHoldingExposures()

@@ -181,9 +181,10 @@ async function forgetSite() {
 }
 
 class WebKitPage {
-  constructor(command, handle, viewport) {
+  constructor(command, handle, ownWindow, viewport) {
     this.command = command;
     this.handle = handle;
+    this.ownWindow = ownWindow;
     this.viewport = viewport;
     this.listeners = { pageerror: [], console: [], requestfailed: [] };
     this.held = new Set();
@@ -314,12 +315,17 @@ class WebKitPage {
   async close() {
     await this.collectErrors();
     await this.evaluate(forgetSite);
-    await this.command('DELETE', '/window');
+    if (this.ownWindow) {
+      await this.command('DELETE', '/window');
+    } else {
+      await this.command('POST', '/url', { url: 'about:blank' });
+    }
   }
 }
 
-// Each context is a window of its own in the one session, cleared of the
-// site's data when it closes.
+// A context's page takes the session's first window where it is free (a new
+// window costs a new web process), else a window of its own; either is
+// cleared of the site's workers, caches and storage when the context closes.
 class WebKitContext {
   constructor(browser, options) {
     const { viewport = { width: 1280, height: 720 }, deviceScaleFactor = 1, hasTouch = false, isMobile = false } = options;
@@ -332,9 +338,13 @@ class WebKitContext {
   }
 
   async newPage() {
-    const { handle } = await this.browser.command('POST', '/window/new', { type: 'window' });
-    await this.browser.command('POST', '/window', { handle });
-    const page = new WebKitPage(this.browser.command, handle, this.viewport);
+    const { browser } = this;
+    const ownWindow = !browser.firstWindowFree;
+    const handle = ownWindow
+      ? (await browser.command('POST', '/window/new', { type: 'window' })).handle : browser.firstWindow;
+    browser.firstWindowFree = false;
+    await browser.command('POST', '/window', { handle });
+    const page = new WebKitPage(browser.command, handle, ownWindow, this.viewport);
     this.pages.push(page);
     await page.setViewportSize(this.viewport);
     return page;
@@ -344,14 +354,14 @@ class WebKitContext {
     for (const page of this.pages.splice(0)) {
       await this.browser.command('POST', '/window', { handle: page.handle });
       await page.close();
+      this.browser.firstWindowFree ||= !page.ownWindow;
     }
     await this.browser.command('POST', '/window', { handle: this.browser.firstWindow });
   }
 }
 
 // WebKitGTK in a WebDriver session on a private X server. The session's
-// first window stays open and empty, so that the session outlives every
-// context's window.
+// first window stays open, so that the session outlives every context.
 export async function launchWebKit() {
   const { server, display } = await startXvfb();
   const children = [server];
@@ -378,7 +388,7 @@ export async function launchWebKit() {
     });
     const session = `/session/${sessionId}`;
     const command = (method, path, body) => driverCommand(method, `${session}${path}`, body);
-    const browser = { command, firstWindow: await command('GET', '/window') };
+    const browser = { command, firstWindow: await command('GET', '/window'), firstWindowFree: true };
     return {
       newContext: async (options = {}) => new WebKitContext(browser, options),
       async close() {

@@ -26,6 +26,7 @@ const kScreen = '1920x2700x24';
 const kDriverStart = 30_000;
 // Playwright's default for a wait.
 const kWait = 30_000;
+const kStopSignals = ['SIGINT', 'SIGTERM', 'SIGHUP'];
 
 // WebDriver's code points for the keys the tests press by name.
 const kKeys = {
@@ -368,7 +369,14 @@ export async function launchWebKit() {
   const stopChildren = () => {
     for (const child of children) child.kill();
   };
+  // Also when the test is stopped from outside (CTest's timeout): the X
+  // server and the driver, which ends the browser, go with it.
+  const stopOnSignal = (signal) => {
+    stopChildren();
+    process.kill(process.pid, signal);
+  };
   process.on('exit', stopChildren);
+  for (const signal of kStopSignals) process.once(signal, stopOnSignal);
   try {
     const port = await freePort();
     const environment = { ...process.env, DISPLAY: display, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1' };
@@ -396,11 +404,13 @@ export async function launchWebKit() {
         await stop(driver);
         await stop(server);
         process.off('exit', stopChildren);
+        for (const signal of kStopSignals) process.off(signal, stopOnSignal);
       },
     };
   } catch (error) {
     stopChildren();
     process.off('exit', stopChildren);
+    for (const signal of kStopSignals) process.off(signal, stopOnSignal);
     throw error;
   }
 }

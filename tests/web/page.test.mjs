@@ -1,5 +1,5 @@
-// The program in the browser as a user meets it, in Chromium, in Firefox and
-// (but for touch screens and other device pixel ratios) in WebKit:
+// The program in the browser as a user meets it, in Chromium, in Firefox and,
+// as far as classic WebDriver reaches, in WebKit:
 // the title after every key, every pixel of the canvas compared with the
 // curve engine's trace after keys, colour digits and page resizes, one canvas
 // pixel per device pixel, the touch controls, the Windows-1250 title, the

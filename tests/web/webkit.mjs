@@ -68,9 +68,9 @@ function freePort() {
   });
 }
 
-// Starts a program and resolves to it once it runs; its output is kept for
-// the error that a failed start reports.
-function start(file, args, options = {}) {
+// Starts a program, keeping the end of its output for the error that a
+// failed start reports.
+function startProgram(file, args, options = {}) {
   const child = spawn(file, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
   child.output = '';
   for (const stream of [child.stdout, child.stderr]) {
@@ -103,8 +103,8 @@ async function startXvfb() {
   return { server, display: `:${number.trim()}` };
 }
 
-// One WebDriver session: command(method, path, body) resolves to the value
-// of the answer, or throws the driver's error.
+// The WebDriver server at base: command(method, path, body) resolves to the
+// value of its answer, or throws the error it answers with.
 function webDriver(base) {
   return async (method, path, body) => {
     const response = await fetch(`${base}${path}`, {
@@ -128,14 +128,17 @@ async function driverReady(driver, command) {
     if (driver.exitCode !== null) {
       throw new Error(`WebKitWebDriver ended at once (exit code ${driver.exitCode}):\n${driver.output}`);
     }
+    let answer;
     try {
-      if ((await command('GET', '/status')).ready) {
+      answer = await command('GET', '/status');
+      if (answer.ready) {
         return;
       }
     } catch (error) {
-      if (Date.now() > deadline) {
-        throw new Error(`WebKitWebDriver did not answer in ${kDriverStart} ms: ${error.message}`);
-      }
+      answer = error.message;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`WebKitWebDriver not ready after ${kDriverStart} ms: ${JSON.stringify(answer)}`);
     }
     await new Promise((resolve) => { setTimeout(resolve, 50); });
   }
@@ -381,7 +384,7 @@ export async function launchWebKit() {
     const port = await freePort();
     const environment = { ...process.env, DISPLAY: display, GDK_BACKEND: 'x11', NO_AT_BRIDGE: '1' };
     delete environment.WAYLAND_DISPLAY;
-    const driver = start(webkitDriverPath, [`--port=${port}`], { env: environment });
+    const driver = startProgram(webkitDriverPath, [`--port=${port}`], { env: environment });
     children.push(driver);
     const driverCommand = webDriver(`http://127.0.0.1:${port}`);
     await driverReady(driver, driverCommand);

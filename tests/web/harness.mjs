@@ -1,7 +1,8 @@
 // What every browser test needs: the site served on 127.0.0.1 by the
 // project's own server, the system's Chromium driven by playwright-core (or,
-// with WYRENO_BROWSER=firefox, Firefox ESR through firefox.mjs), and a page
-// that fails the test on any page error or console error.
+// with WYRENO_BROWSER=firefox, Firefox ESR through firefox.mjs; with
+// WYRENO_BROWSER=webkit, WebKitGTK through webkit.mjs), and a page that fails
+// the test on any page error or console error.
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createInterface } from 'node:readline';
@@ -13,6 +14,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { chromiumPath } from './browsers.mjs';
 import { launchFirefox } from './firefox.mjs';
+import { launchWebKit } from './webkit.mjs';
 
 export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -23,8 +25,15 @@ export const webBuildDir = process.env.WYRENO_WEB_DIR ?? path.join(sourceDir, 'b
 export const siteDir = path.join(webBuildDir, 'site');
 export const testPagesDir = path.join(webBuildDir, 'test');
 
-// The browser the tests run in: chromium or firefox.
+// The browser the tests run in: chromium, firefox or webkit.
 export const browserName = process.env.WYRENO_BROWSER ?? 'chromium';
+
+// A test's skip reason where WebKit, driven over classic WebDriver, cannot
+// be given what the test needs (a touch screen, another device pixel ratio,
+// a script before the page's own); false elsewhere.
+export function notInWebKit(what) {
+  return browserName === 'webkit' && `classic WebDriver gives WebKit no ${what}`;
+}
 
 // Starts scripts/serve-web on a free port and resolves to { url, stop }.
 export async function serveSite(folder = siteDir) {
@@ -73,6 +82,9 @@ export const chromiumOptions = {
 export function launchBrowser() {
   if (browserName === 'firefox') {
     return launchFirefox();
+  }
+  if (browserName === 'webkit') {
+    return launchWebKit();
   }
   return chromium.launch(chromiumOptions);
 }

@@ -1,4 +1,5 @@
-// The program in the browser as a user meets it, in Chromium and in Firefox:
+// The program in the browser as a user meets it, in Chromium, in Firefox and,
+// as far as classic WebDriver reaches, in WebKit:
 // the title after every key, every pixel of the canvas compared with the
 // curve engine's trace after keys, colour digits and page resizes, one canvas
 // pixel per device pixel, the touch controls, the Windows-1250 title, the
@@ -9,8 +10,9 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  browserName, canvasDigest, canvasState, expected, expectShows, fitted, placeOf, sharedBrowser,
-  sourceDir, waitForCanvasSize, waitForCentred, waitForProgram, withProgram, inWatchedPage,
+  browserName, canvasDigest, canvasState, expected, expectShows, fitted, notInWebKit, placeOf,
+  sharedBrowser, sourceDir, waitForCanvasSize, waitForCentred, waitForProgram, withProgram,
+  inWatchedPage,
 } from './harness.mjs';
 
 const shared = sharedBrowser();
@@ -77,7 +79,9 @@ describe('start-up', () => {
     });
   });
 
-  test('one canvas pixel per device pixel on a high-density screen', async () => {
+  test('one canvas pixel per device pixel on a high-density screen', {
+    skip: notInWebKit('device pixel ratio but 1'),
+  }, async () => {
     await withProgram(shared, { viewport: { width: 300, height: 200 }, deviceScaleFactor: 2 }, async (page) => {
       await waitForCanvasSize(page, 400, 400);
       await expectShows(page, [], 'device pixel ratio 2');
@@ -192,7 +196,7 @@ describe('resizing', () => {
   });
 });
 
-describe('touch controls', () => {
+describe('touch controls', { skip: notInWebKit('touch screen') }, () => {
   const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
   // Shows the controls: a coarse pointer shows them at once, else the first touch.
@@ -355,7 +359,7 @@ describe('the end', () => {
   });
 });
 
-describe('a browser without WebAssembly', () => {
+describe('a browser without WebAssembly', { skip: notInWebKit('script before the page\'s own') }, () => {
   test('gets a plain message instead of a blank page', async () => {
     await inWatchedPage(shared.browser, async (page) => {
       await page.addInitScript(() => {
@@ -391,7 +395,9 @@ describe('the page around the window', () => {
     });
   }
 
-  test('phones in both orientations show every control in view, at least 44 CSS pixels', async () => {
+  test('phones in both orientations show every control in view, at least 44 CSS pixels', {
+    skip: notInWebKit('touch screen'),
+  }, async () => {
     for (const [width, height] of [[568, 320], [320, 568], [740, 304], [844, 340], [390, 844]]) {
       await withProgram(shared, touchScreen(width, height), async (page) => {
         await page.touchscreen.tap(5, 5);
@@ -499,7 +505,9 @@ describe('the page around the window', () => {
     };
   }
 
-  test('a held control stops repeating when the finger slides off it', async () => {
+  test('a held control stops repeating when the finger slides off it', {
+    skip: notInWebKit('touch screen'),
+  }, async () => {
     await withProgram(shared, { ...touchScreen(390, 844), deviceScaleFactor: 1 }, async (page) => {
       await page.touchscreen.tap(5, 5);
       const [x, y] = await buttonCentre(page, 'Ring + (larger)');
@@ -521,7 +529,9 @@ describe('the page around the window', () => {
     });
   });
 
-  test('names hold the visible labels, borders and swatches stand out at 3:1, the colour in use is marked', async () => {
+  test('names hold the visible labels, borders and swatches stand out at 3:1, the colour in use is marked', {
+    skip: notInWebKit('touch screen'),
+  }, async () => {
     await withProgram(shared, touchScreen(390, 844), async (page) => {
       await page.touchscreen.tap(5, 5);
       const read = () => page.evaluate(() => {

@@ -165,6 +165,13 @@ struct TreeReader {
     }
 };
 
+// Whether sway's list of outputs holds this many, each with its scale set.
+bool Shows(const std::string& outputs, int count)
+{
+    return outputs.find("HEADLESS-" + std::to_string(count)) != std::string::npos &&
+           outputs.find("\"scale\"") != std::string::npos;
+}
+
 }  // namespace
 
 std::string MissingTools()
@@ -192,7 +199,14 @@ Sway::Sway(const SwayOptions& options)
     {
         std::ofstream file(config);
         file << "output * resolution " << options.width << "x" << options.height << " scale "
-             << options.scale << "\n"
+             << options.scale << "\n";
+        if (options.secondScale > 0) {
+            // Side by side, top edges aligned, in logical pixels.
+            file << "output HEADLESS-1 position 0 0\n"
+                 << "output HEADLESS-2 position " << options.width / options.scale << " 0 scale "
+                 << options.secondScale << "\n";
+        }
+        file
              << "input type:keyboard repeat_delay " << options.repeatDelay << "\n"
              << "input type:keyboard repeat_rate " << options.repeatRate << "\n"
              // The program's window at the size it asks for, without a border,
@@ -201,6 +215,7 @@ Sway::Sway(const SwayOptions& options)
              << "default_floating_border none\n"
              << "focus_follows_mouse no\n";
     }
+    const int outputs = options.secondScale > 0 ? 2 : 1;
     std::vector<std::string> command = {"sway", "-c", config};
     if (geteuid() == 0) {
         const passwd* nobody = getpwnam("nobody");
@@ -220,13 +235,14 @@ Sway::Sway(const SwayOptions& options)
         command, "", false,
         std::vector<std::string>{"XDG_RUNTIME_DIR=" + directory_, "HOME=" + directory_,
                                  "WAYLAND_DISPLAY=", "WLR_BACKENDS=headless",
-                                 "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
+                                 "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                                 "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs)},
         true);
     const bool up = x11test::WaitUntil([&] {
         display_ = EntryOf(directory_, "wayland-", "");
         socket_ = EntryOf(directory_, "sway-ipc.", ".sock");
         return (!display_.empty() && !socket_.empty() &&
-                Message("-t get_outputs").find("\"scale\"") != std::string::npos) ||
+                Shows(Message("-t get_outputs"), outputs)) ||
                process_->HasEnded();
     });
     running_ = up && !process_->HasEnded();

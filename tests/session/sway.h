@@ -18,6 +18,9 @@ struct SwayOptions {
     int width = 1280;  // the output's mode, in device pixels
     int height = 1024;
     int scale = 1;
+    // A second output of the same mode right of the first, at this scale;
+    // none when 0.
+    int secondScale = 0;
     int repeatDelay = 300;  // milliseconds
     int repeatRate = 25;    // per second
 };

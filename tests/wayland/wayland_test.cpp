@@ -8,6 +8,7 @@
 #include <linux/input-event-codes.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -57,14 +58,15 @@ struct Session {
 
     bool Started() const { return program != nullptr; }
 
-    // Waits until sway shows the window with this title.
+    // Waits until sway shows the window with this title; found only when it does.
     SwayWindow WaitForTitle(const std::string& title) const
     {
         SwayWindow window;
-        x11test::WaitUntil([&] {
+        const bool shown = x11test::WaitUntil([&] {
             window = FindWindow(sway);
             return window.found && window.title == title;
         });
+        window.found = shown;
         return window;
     }
 
@@ -116,6 +118,77 @@ testing::AssertionResult ShowsCurve(const Session& session, int scale,
     return shown ? testing::AssertionSuccess() : testing::AssertionFailure() << difference;
 }
 
+// A rectangle in sway's layout, in logical pixels.
+struct Area {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// Waits until the part of the window inside the area (an output's) shows in
+// device pixels at this scale exactly that part of the model's curve for the
+// whole client area, the window's logical size at this scale.
+testing::AssertionResult ShowsCurveWithin(const Session& session, int scale,
+                                          const model::Settings& settings, const Area& area)
+{
+    std::string difference;
+    const bool shown = x11test::WaitUntil([&] {
+        const SwayWindow window = FindWindow(session.sway);
+        const int left = std::max(window.x, area.x);
+        const int top = std::max(window.y, area.y);
+        const int right = std::min(window.x + window.width, area.x + area.width);
+        const int bottom = std::min(window.y + window.height, area.y + area.height);
+        if (right <= left || bottom <= top) {
+            difference = "no part of the window in the area";
+            return false;
+        }
+        const x11test::Picture picture = Grab(session.sway, left, top, right - left, bottom - top);
+        model::ShownPicture part;
+        part.left = (left - window.x) * scale;
+        part.top = (top - window.y) * scale;
+        part.width = (right - left) * scale;
+        part.height = (bottom - top) * scale;
+        if (picture.width != part.width || picture.height != part.height) {
+            difference = "a picture of " + std::to_string(picture.width) + "x" +
+                         std::to_string(picture.height) + " device pixels";
+            return false;
+        }
+        for (const std::uint32_t rgb : picture.pixels) {
+            part.colours.push_back(x11test::RgbOf(rgb));  // the same swap both ways
+        }
+        difference = model::PictureDifference(settings, window.width * scale,
+                                              window.height * scale, part);
+        return difference.empty();
+    });
+    return shown ? testing::AssertionSuccess() : testing::AssertionFailure() << difference;
+}
+
+// The program's record of the keys it was given (WINLITE_KEY_RECORD): each
+// press, repeat and release with its virtual-key code, in order.
+struct RecordedKey {
+    std::string what;
+    unsigned key;
+};
+
+std::vector<RecordedKey> ReadRecord(const std::string& path)
+{
+    std::vector<RecordedKey> keys;
+    std::ifstream file(path);
+    RecordedKey key;
+    while (file >> key.what >> key.key) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+int CountOf(const std::vector<RecordedKey>& keys, const std::string& what, unsigned key)
+{
+    return static_cast<int>(std::count_if(keys.begin(), keys.end(), [&](const RecordedKey& entry) {
+        return entry.what == what && entry.key == key;
+    }));
+}
+
 // ---- The window ---------------------------------------------------------------
 
 class AtScale : public testing::TestWithParam<ScaleCase> {};
@@ -141,8 +214,89 @@ TEST_P(AtScale, DrawsTheCurveInDevicePixels)
     EXPECT_TRUE(session.EndsCleanly());
 }
 
+// sway resizes the floating window: the program takes the new size and
+// draws the curve for it in device pixels.
+TEST_P(AtScale, ACompositorResizeIsDrawnAtTheNewSize)
+{
+    SKIP_WITHOUT_SWAY();
+    const int scale = GetParam().scale;
+    SwayOptions options;
+    options.width = 1280;
+    options.height = 960;
+    options.scale = scale;
+    Session session(options);
+    START_SESSION(session);
+    const model::Settings settings = model::Initial();
+    ASSERT_TRUE(session.WaitForTitle(Title(settings, options.height, options.height)).found);
+    constexpr int kWidth = 400;  // logical pixels
+    constexpr int kHeight = 300;
+    session.sway.Message("'[app_id=\"wyreno\"]' resize set " + std::to_string(kWidth) + " " +
+                         std::to_string(kHeight));
+    const SwayWindow window = session.WaitForTitle(Title(settings, kWidth * scale, kHeight * scale));
+    ASSERT_TRUE(window.found) << "no window titled "
+                              << Title(settings, kWidth * scale, kHeight * scale);
+    EXPECT_EQ(window.width, kWidth);
+    EXPECT_EQ(window.height, kHeight);
+    EXPECT_TRUE(ShowsCurve(session, scale, settings));
+    EXPECT_TRUE(session.EndsCleanly());
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, AtScale, testing::Values(ScaleCase{1}, ScaleCase{2}),
                          ScaleCaseName);
+
+// Two outputs side by side, one at scale 1 and one at scale 2, the program
+// starting on the first.
+struct TwoOutputs {
+    int firstScale;
+    int secondScale;
+};
+
+class AcrossOutputs : public testing::TestWithParam<TwoOutputs> {};
+
+// Moved to lie across both, the window is on both; it draws at the larger
+// scale, whichever output it came from, and its part on that output is the
+// model's curve pixel for pixel.
+TEST_P(AcrossOutputs, AWindowOnTwoOutputsDrawsAtTheLargerScale)
+{
+    SKIP_WITHOUT_SWAY();
+    const TwoOutputs outputs = GetParam();
+    SwayOptions options;
+    options.width = 800;
+    options.height = 600;
+    options.scale = outputs.firstScale;
+    options.secondScale = outputs.secondScale;
+    Session session(options);
+    START_SESSION(session);
+    const model::Settings settings = model::Initial();
+    const int side = options.height;  // the first output's height in device pixels
+    const SwayWindow start = session.WaitForTitle(Title(settings, side, side));
+    ASSERT_TRUE(start.found) << "no window titled " << Title(settings, side, side);
+
+    // Its middle on the outputs' common edge.
+    const Area first = {0, 0, options.width / outputs.firstScale,
+                        options.height / outputs.firstScale};
+    const Area second = {first.width, 0, options.width / outputs.secondScale,
+                         options.height / outputs.secondScale};
+    session.sway.Message("'[app_id=\"wyreno\"]' move absolute position " +
+                         std::to_string(first.width - start.width / 2) + " 0");
+    constexpr int kLarger = 2;
+    const SwayWindow across =
+        session.WaitForTitle(Title(settings, start.width * kLarger, start.height * kLarger));
+    ASSERT_TRUE(across.found) << "no window titled "
+                              << Title(settings, start.width * kLarger, start.height * kLarger)
+                              << "; the window is titled " << across.title;
+    EXPECT_EQ(across.width, start.width);
+    EXPECT_TRUE(ShowsCurveWithin(session, kLarger, settings,
+                                 outputs.firstScale == kLarger ? first : second));
+    EXPECT_TRUE(session.EndsCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, AcrossOutputs,
+                         testing::Values(TwoOutputs{2, 1}, TwoOutputs{1, 2}),
+                         [](const testing::TestParamInfo<TwoOutputs>& info) {
+                             return "FromScale" + std::to_string(info.param.firstScale) +
+                                    "ToScale" + std::to_string(info.param.secondScale);
+                         });
 
 TEST(Wayland, KeysStepTheCurveAndScanCodesComeFromTheKeymap)
 {
@@ -255,6 +409,102 @@ TEST(Wayland, AHeldKeyRepeatsUntilReleased)
     }
     EXPECT_TRUE(session.WaitForTitle(Title(settings, 480, 480)).found)
         << repeats << " repeats recorded";
+    EXPECT_TRUE(session.EndsCleanly());
+    unlink(record.c_str());
+}
+
+// Page Down held, then Up pressed: Up takes over the repeat, and Page
+// Down's release leaves Up repeating. Up is held until the program has
+// recorded its repeats (waiting for them, not for a time).
+TEST(Wayland, ReleasingAnEarlierKeyLeavesTheLastOneRepeating)
+{
+    SKIP_WITHOUT_SWAY();
+    SwayOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.repeatDelay = 200;
+    options.repeatRate = 20;
+    const std::string record = RecordPath();
+    unlink(record.c_str());
+    Session session(options, {"WINLITE_KEY_RECORD=" + record}, kKeyRecordingProgram);
+    START_SESSION(session);
+    ASSERT_TRUE(session.WaitForTitle(Title(model::Initial(), 480, 480)).found);
+
+    constexpr int kRepeats = 3;
+    ASSERT_TRUE(session.keyboard.Press(KEY_PAGEDOWN));
+    ASSERT_TRUE(session.keyboard.Press(KEY_UP));
+    ASSERT_TRUE(session.keyboard.Release(KEY_PAGEDOWN));
+    const bool repeated = x11test::WaitUntil([&] {
+        const std::vector<RecordedKey> keys = ReadRecord(record);
+        return CountOf(keys, "release", model::kKeyPageDown) == 1 &&
+               CountOf(keys, "repeat", model::kKeyUp) >= kRepeats;
+    });
+    ASSERT_TRUE(session.keyboard.Release(KEY_UP));
+    EXPECT_TRUE(repeated) << "Up did not repeat " << kRepeats << " times after Page Down's release";
+    ASSERT_TRUE(x11test::WaitUntil(
+        [&] { return CountOf(ReadRecord(record), "release", model::kKeyUp) == 1; }));
+
+    // Page Down repeats (if at all) only until Up is pressed; Up from then on.
+    const std::vector<RecordedKey> keys = ReadRecord(record);
+    model::Settings settings = model::Initial();
+    bool upPressed = false;
+    for (const RecordedKey& key : keys) {
+        if (key.what == "repeat") {
+            EXPECT_EQ(key.key, upPressed ? model::kKeyUp : model::kKeyPageDown);
+        }
+        upPressed = upPressed || (key.what == "press" && key.key == model::kKeyUp);
+        if (key.what != "release") {
+            model::PressKey(settings, key.key);
+        }
+    }
+    EXPECT_TRUE(session.WaitForTitle(Title(settings, 480, 480)).found);
+    EXPECT_TRUE(session.EndsCleanly());
+    unlink(record.c_str());
+}
+
+// Page Down pressed, then the window loses the keyboard (sway shows another
+// workspace), the key is released there, and the window is shown again: the
+// program never heard the release, and the key must not go on repeating.
+TEST(Wayland, LeavingTheWindowStopsTheRepeat)
+{
+    SKIP_WITHOUT_SWAY();
+    SwayOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.repeatDelay = 200;
+    options.repeatRate = 20;
+    const std::string record = RecordPath();
+    unlink(record.c_str());
+    Session session(options, {"WINLITE_KEY_RECORD=" + record}, kKeyRecordingProgram);
+    START_SESSION(session);
+    ASSERT_TRUE(session.WaitForTitle(Title(model::Initial(), 480, 480)).found);
+    const std::string workspace = session.sway.Message("-t get_workspaces");
+    ASSERT_NE(workspace.find("\"name\": \"1\""), std::string::npos) << workspace;
+
+    ASSERT_TRUE(session.keyboard.Press(KEY_PAGEDOWN));
+    ASSERT_TRUE(x11test::WaitUntil(
+        [&] { return CountOf(ReadRecord(record), "press", model::kKeyPageDown) == 1; }));
+    session.sway.Message("workspace 2");
+    ASSERT_TRUE(session.keyboard.Release(KEY_PAGEDOWN));
+    // Sway told the program of the leave when it switched, before the key's
+    // release: what the program records from here on comes after the leave.
+    const std::size_t beforeReturn = ReadRecord(record).size();
+    session.sway.Message("workspace 1");
+    // The window has the keyboard again; a stuck key would repeat 14 times
+    // in this time at 20 a second.
+    constexpr milliseconds kHeld(700);
+    std::this_thread::sleep_for(kHeld);
+    // A key after that time: once the program has it, all before it is recorded.
+    ASSERT_TRUE(session.keyboard.Tap(KEY_A));
+    ASSERT_TRUE(x11test::WaitUntil(
+        [&] { return CountOf(ReadRecord(record), "release", 'A') == 1; }));
+    const std::vector<RecordedKey> keys = ReadRecord(record);
+    std::string after;
+    for (std::size_t i = beforeReturn; i < keys.size(); ++i) {
+        after += keys[i].what + " " + std::to_string(keys[i].key) + "; ";
+    }
+    EXPECT_EQ(after, "press 65; release 65; ");
+    EXPECT_EQ(CountOf(keys, "release", model::kKeyPageDown), 0) << "the release went elsewhere";
     EXPECT_TRUE(session.EndsCleanly());
     unlink(record.c_str());
 }

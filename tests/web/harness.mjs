@@ -35,11 +35,13 @@ export function notInWebKit(what) {
   return browserName === 'webkit' && `classic WebDriver gives WebKit no ${what}`;
 }
 
-// Starts scripts/serve-web on a free port and resolves to { url, stop }.
-export async function serveSite(folder = siteDir) {
+// Starts scripts/serve-web on a free port and resolves to { url, stop }; its
+// responses say "Cache-Control: no-store" unless cacheControl names another.
+export async function serveSite(folder = siteDir, { cacheControl } = {}) {
+  const caching = cacheControl ? ['--cache-control', cacheControl] : [];
   // The server ends with its standard input, so also when this process is killed.
   const server = spawn(
-    'python3', [path.join(sourceDir, 'scripts/serve-web'), folder, '--until-stdin-closes'],
+    'python3', [path.join(sourceDir, 'scripts/serve-web'), folder, ...caching, '--until-stdin-closes'],
     { stdio: ['pipe', 'pipe', 'inherit'] },
   );
   const lines = createInterface({ input: server.stdout });

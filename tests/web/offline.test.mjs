@@ -196,20 +196,26 @@ function runningBuild(page) {
 // another build. The active worker's build is what it serves, in a page it
 // controls, for the page without a build's name.
 async function waitForWorker(page, name, state = 'activated') {
+  let seen = null;
   for (let tries = 0; tries < 300; ++tries) {
-    const ready = await page.evaluate(async ([build, wanted]) => {
+    seen = await page.evaluate(async ([build, wanted]) => {
       const registration = await navigator.serviceWorker.getRegistration();
-      const kept = await caches.has(`wyreno-${build}`);
-      if (wanted === 'installed' && registration?.waiting?.state !== 'installed') return false;
-      if (registration?.active?.state !== 'activated') return false;
-      if (!navigator.serviceWorker.controller) return kept;
-      const serves = (await (await fetch('index.html')).text()).includes(`?build=${build}`);
-      return kept && (wanted === 'installed' ? !serves : serves);
+      const seen = {
+        installing: registration?.installing?.state, waiting: registration?.waiting?.state,
+        active: registration?.active?.state, controlled: Boolean(navigator.serviceWorker.controller),
+        kept: await caches.has(`wyreno-${build}`), page: location.pathname, ready: false,
+      };
+      if (wanted === 'installed' && seen.waiting !== 'installed') return seen;
+      if (seen.active !== 'activated') return seen;
+      if (!seen.controlled) return { ...seen, ready: seen.kept };
+      seen.serves = /\?build=([0-9a-f]+)/.exec(await (await fetch('index.html')).text())?.[1];
+      const serves = seen.serves === build;
+      return { ...seen, ready: seen.kept && (wanted === 'installed' ? !serves : serves) };
     }, [name, state]);
-    if (ready) return;
+    if (seen.ready) return;
     await new Promise((resolve) => { setTimeout(resolve, 200); });
   }
-  throw new Error(`the service worker of build ${name} never became ${state}`);
+  throw new Error(`the service worker of build ${name} never became ${state}: ${JSON.stringify(seen)}`);
 }
 
 async function load(page, url) {
@@ -217,14 +223,14 @@ async function load(page, url) {
   await page.waitForFunction(() => document.title.endsWith('%'));
 }
 
-// Publishes build A of a site copy, serves it, and visits it until its
-// service worker is active; then runs body(page, site, server, first) and
-// fails on any problem the page reported.
-async function afterFirstVisit(body) {
+// Publishes build A of a site copy, serves it (with these server options),
+// and visits it until its service worker is active; then runs body(page,
+// site, server, first) and fails on any problem the page reported.
+async function afterFirstVisit(body, serverOptions = {}) {
   const site = publishedSite();
   const first = site.build('A');
   first.publish();
-  const server = await serveSite(site.folder);
+  const server = await serveSite(site.folder, serverOptions);
   const watched = await watchedPage(shared.browser, { viewport: { width: 240, height: 200 } });
   try {
     await load(watched.page, server.url);
@@ -237,7 +243,37 @@ async function afterFirstVisit(body) {
   watched.check();
 }
 
+// The names of the files the site's caches hold, in its folder.
+function keptFiles(page) {
+  return page.evaluate(async () => {
+    const names = [];
+    for (const cacheName of await caches.keys()) {
+      for (const request of await (await caches.open(cacheName)).keys()) {
+        names.push(new URL(request.url).pathname.slice(1));
+      }
+    }
+    return names.sort();
+  });
+}
+
 describe('offline', () => {
+  // Of the two modules, only the one this browser runs, which the page
+  // fetched: the other would cost every visitor its download for nothing.
+  test('the first visit keeps every file of the build but the module the page never asks for', async () => {
+    const built = JSON.parse(/new Map\(Object\.entries\((\{[^)]*\})\)\)/.exec(
+      readFileSync(path.join(siteDir, 'sw.js'), 'utf8'))[1]);
+    await afterFirstVisit(async (page) => {
+      const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+        .map((entry) => new URL(entry.name).pathname.slice(1)));
+      const modules = Object.keys(built).filter((name) => /^wyreno(-simd)?\.wasm$/.test(name));
+      assert.equal(modules.length, 2, Object.keys(built).join(', '));
+      const run = modules.filter((name) => fetched.includes(name));
+      assert.equal(run.length, 1, `the page fetched ${fetched.join(', ')}`);
+      const wanted = Object.keys(built).filter((name) => !modules.includes(name) || name === run[0]);
+      assert.deepEqual(await keptFiles(page), wanted.sort());
+    });
+  });
+
   test('after the first visit the page runs without a network, and starts again without one', async () => {
     await afterFirstVisit(async (page, site, server, first) => {
       await server.stop();
@@ -252,49 +288,59 @@ describe('offline', () => {
     });
   });
 
-  test('a new build comes whole at the first or second load after it is published, never mixed', async () => {
-    await afterFirstVisit(async (page, site, server, first) => {
-      const a = { page: first.name, asked: [first.name], letter: 'A' };
+  // The tests' server lets the browser keep nothing; an ordinary host lets
+  // it keep each file for a while, so the new build's worker finds the old
+  // page in the browser's cache and must ask the site again.
+  const servers = [
+    ['a server that lets nothing be kept', 'no-store'],
+    ['a host that lets files be kept ten minutes', 'max-age=600'],
+  ];
+  for (const [host, cacheControl] of servers) {
+    test(`a new build comes whole at the first or second load after it is published, never mixed, from ${host}`, async () => {
+      await afterFirstVisit(async (page, site, server, first) => {
+        assert.equal((await fetch(server.url)).headers.get('cache-control'), cacheControl);
+        const a = { page: first.name, asked: [first.name], letter: 'A' };
 
-      // Half published: the new page and worker, the old program script.
-      // The worker finds a file that is not its build's and is not taken.
-      const second = site.build('B');
-      const b = { page: second.name, asked: [second.name], letter: 'B' };
-      second.publish(['index.html', 'sw.js']);
-      for (let visit = 0; visit < 3; ++visit) {
+        // Half published: the new page and worker, the old program script.
+        // The worker finds a file that is not its build's and is not taken.
+        const second = site.build('B');
+        const b = { page: second.name, asked: [second.name], letter: 'B' };
+        second.publish(['index.html', 'sw.js']);
+        for (let visit = 0; visit < 3; ++visit) {
+          await load(page, server.url);
+          assert.deepEqual(await runningBuild(page), a, `half published, load ${visit + 1}`);
+          await expectShows(page, [], `half published, load ${visit + 1}`);
+        }
+
+        // Wholly published. The new build's worker keeps all its files, then
+        // waits while no page has all of its own: a page of the site that runs
+        // no program finds it.
+        second.publish();
+        writeFileSync(path.join(site.folder, 'plain.html'),
+          '<!doctype html><link rel=icon href="data:,"><title>-</title>');
+        await page.goto(`${server.url}plain.html`);
+        await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+        await waitForWorker(page, second.name, 'installed');
+        await new Promise((resolve) => { setTimeout(resolve, 500); });
+        await waitForWorker(page, second.name, 'installed');
+
+        // The first load gives one build or the other, whole; a page that has
+        // all its files lets the new build take over.
         await load(page, server.url);
-        assert.deepEqual(await runningBuild(page), a, `half published, load ${visit + 1}`);
-        await expectShows(page, [], `half published, load ${visit + 1}`);
-      }
+        const firstLoad = await runningBuild(page);
+        assert.ok([a, b].some((build) => JSON.stringify(build) === JSON.stringify(firstLoad)),
+          `the first load after publishing: ${JSON.stringify(firstLoad)}`);
+        // A page of the old build, now under the new worker, still gets its
+        // own build's files.
+        await waitForWorker(page, second.name);
+        const oldScript = await page.evaluate(async (build) => (await fetch(`wyreno.js?build=${build}`)).text(),
+          first.name);
+        assert.match(oldScript, /siteBuildLetter = 'A'/);
 
-      // Wholly published. The new build's worker keeps all its files, then
-      // waits while no page has all of its own: a page of the site that runs
-      // no program finds it.
-      second.publish();
-      writeFileSync(path.join(site.folder, 'plain.html'),
-        '<!doctype html><link rel=icon href="data:,"><title>-</title>');
-      await page.goto(`${server.url}plain.html`);
-      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-      await waitForWorker(page, second.name, 'installed');
-      await new Promise((resolve) => { setTimeout(resolve, 500); });
-      await waitForWorker(page, second.name, 'installed');
-
-      // The first load gives one build or the other, whole; a page that has
-      // all its files lets the new build take over.
-      await load(page, server.url);
-      const firstLoad = await runningBuild(page);
-      assert.ok([a, b].some((build) => JSON.stringify(build) === JSON.stringify(firstLoad)),
-        `the first load after publishing: ${JSON.stringify(firstLoad)}`);
-      // A page of the old build, now under the new worker, still gets its
-      // own build's files.
-      await waitForWorker(page, second.name);
-      const oldScript = await page.evaluate(async (build) => (await fetch(`wyreno.js?build=${build}`)).text(),
-        first.name);
-      assert.match(oldScript, /siteBuildLetter = 'A'/);
-
-      await load(page, server.url);
-      assert.deepEqual(await runningBuild(page), b, 'the second load after publishing');
-      await expectShows(page, [], 'the new build');
+        await load(page, server.url);
+        assert.deepEqual(await runningBuild(page), b, 'the second load after publishing');
+        await expectShows(page, [], 'the new build');
+      }, { cacheControl });
     });
-  });
+  }
 });

@@ -79,14 +79,20 @@ describe('start-up', () => {
     });
   });
 
-  test('one canvas pixel per device pixel on a high-density screen', {
-    skip: notInWebKit('device pixel ratio but 1'),
-  }, async () => {
-    await withProgram(shared, { viewport: { width: 300, height: 200 }, deviceScaleFactor: 2 }, async (page) => {
-      await waitForCanvasSize(page, 400, 400);
-      await expectShows(page, [], 'device pixel ratio 2');
+  // [CSS width, height, device pixel ratio, the canvas's side]. At 0.9 the
+  // layout's 300 CSS pixels come to a hair under 270 device pixels, which
+  // still count as 270.
+  const screens = [[300, 200, 2, 400], [390, 300, 0.9, 270]];
+  for (const [width, height, ratio, side] of screens) {
+    test(`one canvas pixel per device pixel on a ${width} x ${height} screen at ratio ${ratio}`, {
+      skip: notInWebKit('device pixel ratio but 1'),
+    }, async () => {
+      await withProgram(shared, { viewport: { width, height }, deviceScaleFactor: ratio }, async (page) => {
+        await waitForCanvasSize(page, side, side);
+        await expectShows(page, [], `device pixel ratio ${ratio}`);
+      });
     });
-  });
+  }
 });
 
 describe('keys', () => {

@@ -216,13 +216,17 @@ mergeInto(LibraryManager.library, {
     // centred one, within [0, 2 * centred] so that the window stays inside
     // the work area, or the centred one where none is near.
     kPlaceSearch: 32,  // device pixels
+    // How near a whole CSS pixel counts as on it: a browser may give the
+    // ratio in single precision (0.9 as 0.89999998), which puts a whole
+    // place a millionth of a pixel off, far inside layout's 1/64.
+    kWholeCss: 1 / 1024,
     exactPlace: function (centred, ratio) {
       for (var step = 0; step <= WinliteWeb.kPlaceSearch; ++step) {
         var candidates = [centred - step, centred + step];
         for (var i = 0; i < candidates.length; ++i) {
           var place = candidates[i];
           var css = place / ratio;
-          if (place >= 0 && place <= 2 * centred && Math.abs(css - Math.round(css)) < 1e-6) {
+          if (place >= 0 && place <= 2 * centred && Math.abs(css - Math.round(css)) < WinliteWeb.kWholeCss) {
             return place;
           }
         }

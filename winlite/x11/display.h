@@ -29,9 +29,10 @@ struct Atoms {
     Atom netFrameExtents;
 };
 
-// A window opened before the window manager told its frame: the client size
-// it was given and the frame that size assumed. Until it has the size that
-// fits the real frame, its exposures wait, so that it is not painted at the
+// A window opened before the window manager told its frame (or shrinking to
+// fit a frame that has changed): the client size it was given and the frame
+// that size assumed. Until it has the size that fits the real frame, its
+// exposures wait, so that it is not painted at the
 // size it is about to leave; never longer than kSettlingPatienceMs after an
 // exposure, as a manager may keep the size or never tell the frame.
 struct UnsettledWindow {
@@ -39,6 +40,7 @@ struct UnsettledWindow {
     int clientWidth;
     int clientHeight;
     core::FrameSize assumed;
+    core::FrameSize real;  // the frame it settles to, once known
     int width;          // the size it has now
     int height;
     bool resizing;      // asked for the settled size, not there yet
@@ -47,6 +49,14 @@ struct UnsettledWindow {
 };
 
 constexpr int kSettlingPatienceMs = 100;
+
+// A window whose frame is known, followed for as long as it lives: a manager
+// may change the frame later (awesome first tells none, then adds its title
+// bar), and the whole window should still lie within the work area.
+struct FramedWindow {
+    ::Window id;
+    core::FrameSize frame;
+};
 
 // The connection and what all windows share.
 struct Connection {
@@ -67,6 +77,7 @@ struct Connection {
     bool frameSettled = false;
     core::FrameSize frame = {};
     std::vector<UnsettledWindow> unsettled;
+    std::vector<FramedWindow> framed;
     Atoms atoms = {};
     int argc = 0;  // the program's arguments, for WM_COMMAND and the resource name
     char** argv = nullptr;
@@ -79,10 +90,16 @@ Connection& TheConnection();
 // relative to its top left corner.
 RECT PrimaryWorkArea();
 
-// The window's frame may have become known (its _NET_FRAME_EXTENTS changed,
-// or a manager reparented it): a window opened with an assumed frame asks for
-// the size that fits the real one.
+// The window's frame may have become known or changed (its
+// _NET_FRAME_EXTENTS changed, or a manager reparented it): a window opened
+// with an assumed frame asks for the size that fits the real one; a settled
+// window whose new frame no longer fits the work area moves or shrinks once
+// to fit it, with a square client.
 void SettleFrame(::Window id);
+
+// The manager has mapped the window. Still a child of the root, it gets no
+// frame but its own border: it settles at once instead of waiting for one.
+void SettleMapped(::Window id);
 
 // Whether an exposure of the window waits, as the window is changing to its
 // settled size; the exposure is then noted.

@@ -1,0 +1,47 @@
+// A window manager of the tests' own, for what the distribution's managers do
+// only now and then: one that frames windows in two steps (first telling no
+// frame at all, then its real one a few milliseconds later, as awesome does),
+// and one that reparents docks and leaves them out of its client list (as
+// i3 does its bar). It reparents every window it maps into a frame window,
+// honours the position and size programs ask for (the frame's top left
+// corner goes where a window asks to be), tells frames in _NET_FRAME_EXTENTS
+// and lists the windows it frames, docks apart, in _NET_CLIENT_LIST. It
+// publishes no _NET_WORKAREA and answers no _NET_REQUEST_FRAME_EXTENTS.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "session.h"
+
+namespace x11test {
+
+struct FrameExtents {
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
+class ScriptedManager {
+public:
+    // Ready once constructed. With zeroFirst, a window first gets a frame
+    // without borders, told as 0, 0, 0, 0, and then the real one.
+    ScriptedManager(const XServer& server, const FrameExtents& frame, bool zeroFirst);
+    ~ScriptedManager();
+    ScriptedManager(const ScriptedManager&) = delete;
+    ScriptedManager& operator=(const ScriptedManager&) = delete;
+
+private:
+    void Run();
+
+    Display* display_ = nullptr;
+    FrameExtents frame_;
+    bool zeroFirst_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace x11test

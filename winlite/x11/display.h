@@ -44,6 +44,8 @@ struct UnsettledWindow {
     int width;          // the size it has now
     int height;
     bool resizing;      // asked for the settled size, not there yet
+    int wantedWidth;    // the settled size
+    int wantedHeight;
     bool holding;       // exposures wait
     bool exposureHeld;  // an exposure came meanwhile
 };

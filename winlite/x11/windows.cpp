@@ -168,7 +168,7 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
     if (!connection.frameSettled) {
         connection.unsettled.push_back(UnsettledWindow{id, width, height, connection.frame,
                                                        connection.frame, width, height, false,
-                                                       true, false});
+                                                       0, 0, true, false});
     } else {
         connection.framed.push_back(FramedWindow{id, connection.frame});
     }
@@ -276,7 +276,8 @@ void KeepWithinWorkArea(::Window id, const core::FrameSize& frame)
     const int top = Clamp(outer.top, work.top, work.bottom - (side + frame.top + frame.bottom));
     if (side != client.width || side != client.height) {
         connection.unsettled.push_back(UnsettledWindow{id, side, side, frame, frame, client.width,
-                                                       client.height, true, true, false});
+                                                       client.height, true, side, side, true,
+                                                       false});
     }
     if (left == outer.left && top == outer.top) {
         XResizeWindow(display, id, static_cast<unsigned>(side), static_cast<unsigned>(side));
@@ -323,19 +324,22 @@ void SettleTo(UnsettledWindow& window, const core::FrameSize& real)
     connection.frame = real;
     connection.frameSettled = true;
     const ::Window id = window.id;
-    if (SameFrame(real, window.assumed)) {
+    const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
+    const ClientSize size =
+        SettledClient(ClientSize{window.clientWidth, window.clientHeight}, window.assumed, real,
+                      monitor.right - monitor.left);
+    if (SameFrame(real, window.assumed) ||
+        (size.width == window.width && size.height == window.height)) {
         const UnsettledWindow settled = window;
         Forget(connection.unsettled, id);
         Follow(id, real);
         ReportHeldExposure(settled);
         return;
     }
-    const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
-    const ClientSize size =
-        SettledClient(ClientSize{window.clientWidth, window.clientHeight}, window.assumed, real,
-                      monitor.right - monitor.left);
     window.real = real;
     window.resizing = true;
+    window.wantedWidth = size.width;
+    window.wantedHeight = size.height;
     XResizeWindow(connection.display, id, static_cast<unsigned>(size.width),
                   static_cast<unsigned>(size.height));
     XFlush(connection.display);
@@ -385,10 +389,12 @@ void SettledSizeArrived(::Window id, int width, int height)
     if (window == nullptr) {
         return;
     }
-    const bool changed = width != window->width || height != window->height;
     window->width = width;
     window->height = height;
-    if (window->resizing && changed) {
+    // A size the manager chose on its own (kwin fits a new window to the
+    // work area before it has read the program's request) is not painted:
+    // the settled size is on its way.
+    if (window->resizing && width == window->wantedWidth && height == window->wantedHeight) {
         // Its bit gravity forgets the contents: the server exposes it whole,
         // and it is painted then, once, not also for the new size at once.
         const core::FrameSize real = window->real;
@@ -412,11 +418,24 @@ bool ExposureWaits()
 
 void StopHoldingExposures()
 {
-    for (UnsettledWindow& window : TheConnection().unsettled) {
-        if (window.holding) {
-            ReportHeldExposure(window);
-            window.holding = false;
-            window.exposureHeld = false;
+    Connection& connection = TheConnection();
+    std::vector<UnsettledWindow>& unsettled = connection.unsettled;
+    for (std::size_t at = 0; at < unsettled.size();) {
+        UnsettledWindow& window = unsettled[at];
+        if (!window.holding) {
+            ++at;
+            continue;
+        }
+        ReportHeldExposure(window);
+        window.holding = false;
+        window.exposureHeld = false;
+        if (window.resizing) {
+            // The manager keeps a size of its own: settled as it is.
+            const FramedWindow settled{window.id, window.real};
+            unsettled.erase(unsettled.begin() + static_cast<std::ptrdiff_t>(at));
+            Follow(settled.id, settled.frame);
+        } else {
+            ++at;  // its frame may still show
         }
     }
 }

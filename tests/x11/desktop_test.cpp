@@ -86,9 +86,13 @@ testing::AssertionResult SettlesWithinTheDocks(const Running& run)
     Geometry frame = {};
     Geometry area = {};
     const bool settled = x11test::WaitUntil([&] {
+        // One moment's geometry: the manager may be moving the window.
+        XGrabServer(run.display());
         client = OnScreen(run.display(), run.window);
         frame = FrameOf(run.display(), run.window);
         area = x11test::ScreenLessStruts(run.display());
+        XUngrabServer(run.display());
+        XFlush(run.display());
         return client.width == client.height && Inside(frame, area) &&
                frame.height == area.height;
     });
@@ -199,30 +203,35 @@ void AddReparentedDock(Display* display, int thickness)
     })) << "the dock was not framed";
 }
 
-// What real managers do now and then, by a manager of the tests' own: it
-// tells no frame first and its real one (awesome's) a few milliseconds later,
-// and it reparents a dock and leaves it out of its client list (as i3 does
-// its bar), with no _NET_WORKAREA. The window ends with a square client in a
-// frame as tall as the screen less the dock, and is painted at most twice.
+// What real managers do now and then, by a manager of the tests' own with no
+// _NET_WORKAREA: it tells no frame first and its real one (awesome's) a few
+// milliseconds later; it gives a new window a size of its own before it reads
+// the program's (kwin's frame and its fitting to the screen); it reparents a
+// dock and leaves it out of its client list (as i3 does its bar). The window
+// ends with a square client in a frame as tall as the screen less the dock,
+// and is painted at most twice, never at a size it is about to leave.
 TEST(Desktop, TheWindowFollowsALateFrameAndDocksTheManagerHides)
 {
-    constexpr x11test::FrameExtents kFrame = {1, 1, 22, 1};
+    constexpr x11test::FrameExtents kAwesomes = {1, 1, 22, 1};
+    constexpr x11test::FrameExtents kKwins = {0, 0, 41, 0};
     constexpr int kDock = 40;
     const struct {
         const char* label;
-        bool zeroFirst;
+        x11test::Script script;
         int dock;  // its thickness, or 0 for none
     } cases[] = {
-        {"no frame told first, the real one a moment later", true, 0},
-        {"a dock reparented and left out of the client list", false, kDock},
-        {"both", true, kDock},
+        {"no frame told first, the real one a moment later", {kAwesomes, true, false}, 0},
+        {"a size of the manager's own first", {kKwins, false, true}, 0},
+        {"a dock reparented and left out of the client list", {kAwesomes, false, false}, kDock},
+        {"a late frame and a hidden dock", {kAwesomes, true, false}, kDock},
     };
     for (const auto& scripted : cases) {
         SCOPED_TRACE(scripted.label);
+        const x11test::FrameExtents& real = scripted.script.frame;
         ServerOptions options = Screen(1280, 1024);
         options.recordRequests = true;
         const x11test::XServer server(options);
-        const x11test::ScriptedManager manager(server, kFrame, scripted.zeroFirst);
+        const x11test::ScriptedManager manager(server, scripted.script);
         Running run(server, Manager::kNone, [&](Display* display) {
             if (scripted.dock > 0) {
                 AddReparentedDock(display, scripted.dock);
@@ -233,12 +242,14 @@ TEST(Desktop, TheWindowFollowsALateFrameAndDocksTheManagerHides)
         Geometry client = {};
         Geometry frame = {};
         EXPECT_TRUE(x11test::WaitUntil([&] {
+            XGrabServer(display);  // one moment's geometry
             client = OnScreen(display, run.window);
             frame = FrameOf(display, run.window);
             const std::vector<long> told =
                 x11test::ReadLongs(display, run.window, "_NET_FRAME_EXTENTS");
-            return told == std::vector<long>{kFrame.left, kFrame.right, kFrame.top,
-                                             kFrame.bottom} &&
+            XUngrabServer(display);
+            XFlush(display);
+            return told == std::vector<long>{real.left, real.right, real.top, real.bottom} &&
                    client.width == client.height && Inside(frame, area) &&
                    frame.height == area.height;
         })) << "client " << client << ", frame " << frame << ", work area " << area;

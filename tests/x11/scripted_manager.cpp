@@ -53,8 +53,9 @@ bool IsDock(Display* display, Window window)
 // The whole state of the scripted manager, used by its thread alone.
 class Frames {
 public:
-    Frames(Display* display, const FrameExtents& real, bool zeroFirst)
-        : display_(display), real_(real), zeroFirst_(zeroFirst)
+    Frames(Display* display, const Script& script)
+        : display_(display), real_(script.frame), zeroFirst_(script.zeroFirst),
+          fitsToTheScreen_(script.fitsToTheScreen)
     {
     }
 
@@ -88,6 +89,11 @@ public:
             listed_.push_back(static_cast<long>(client));
             SetLongs(display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW,
                      listed_);
+        }
+        const int fitting =
+            DisplayHeight(display_, DefaultScreen(display_)) - extents.top - extents.bottom;
+        if (fitsToTheScreen_ && !dock && attributes.height > fitting) {
+            Place(framed_.back(), attributes.x, attributes.y, attributes.width, fitting);
         }
         XFlush(display_);
     }
@@ -191,15 +197,15 @@ private:
     Display* display_;
     FrameExtents real_;
     bool zeroFirst_;
+    bool fitsToTheScreen_;
     std::vector<Framed> framed_;
     std::vector<long> listed_;
 };
 
 }  // namespace
 
-ScriptedManager::ScriptedManager(const XServer& server, const FrameExtents& frame,
-                                 bool zeroFirst)
-    : frame_(frame), zeroFirst_(zeroFirst)
+ScriptedManager::ScriptedManager(const XServer& server, const Script& script)
+    : script_(script)
 {
     display_ = XOpenDisplay(server.name().c_str());
     if (display_ == nullptr) {
@@ -229,7 +235,7 @@ ScriptedManager::~ScriptedManager()
 
 void ScriptedManager::Run()
 {
-    Frames frames(display_, frame_, zeroFirst_);
+    Frames frames(display_, script_);
     while (!stopping_) {
         while (XPending(display_) > 0) {
             XEvent event;

@@ -107,9 +107,10 @@ void SettleMapped(::Window id);
 // settled size; the exposure is then noted.
 bool HoldsExposure(::Window id);
 
-// The window has this size now (its WM_SIZE has gone out). Once it differs
-// from the size it is leaving, the window is settled: the server exposes all
-// of it anew, and until then it counts as off the screen.
+// The window has this size now (its WM_SIZE has gone out). Once it is the
+// size the window asked for to settle, the window is settled: the server
+// exposes all of it anew, and until then it counts as off the screen. A size
+// the manager chose on its own meanwhile is not painted.
 void SettledSizeArrived(::Window id, int width, int height);
 
 // Whether an exposure waits for a window to settle (so that Wait waits no

@@ -355,8 +355,12 @@ void SettleFrame(::Window id)
         FollowFrame(id);
         return;
     }
+    // A frame that changes again while the size for the last one is on its
+    // way (awesome tells none at first, then its title bar) asks at once for
+    // the size that fits the new one; the size on its way is not painted.
     core::FrameSize real = {};
-    if (!window->resizing && FrameAround(connection.display, connection.screen, id, &real)) {
+    if (FrameAround(connection.display, connection.screen, id, &real) &&
+        !(window->resizing && SameFrame(real, window->real))) {
         SettleTo(*window, real);
     }
 }
@@ -418,24 +422,11 @@ bool ExposureWaits()
 
 void StopHoldingExposures()
 {
-    Connection& connection = TheConnection();
-    std::vector<UnsettledWindow>& unsettled = connection.unsettled;
-    for (std::size_t at = 0; at < unsettled.size();) {
-        UnsettledWindow& window = unsettled[at];
-        if (!window.holding) {
-            ++at;
-            continue;
-        }
-        ReportHeldExposure(window);
-        window.holding = false;
-        window.exposureHeld = false;
-        if (window.resizing) {
-            // The manager keeps a size of its own: settled as it is.
-            const FramedWindow settled{window.id, window.real};
-            unsettled.erase(unsettled.begin() + static_cast<std::ptrdiff_t>(at));
-            Follow(settled.id, settled.frame);
-        } else {
-            ++at;  // its frame may still show
+    for (UnsettledWindow& window : TheConnection().unsettled) {
+        if (window.holding) {
+            ReportHeldExposure(window);
+            window.holding = false;
+            window.exposureHeld = false;
         }
     }
 }

@@ -429,7 +429,8 @@ bool FrameAround(::Display* display, int screen, ::Window window, core::FrameSiz
     return true;
 }
 
-bool BorderOfUnframed(::Display* display, int screen, ::Window window, core::FrameSize* frame)
+bool FrameOfUnframed(::Display* display, int screen, ::Window window,
+                     const core::FrameSize& assumed, core::FrameSize* frame)
 {
     ErrorTrap trap(display);
     ::Window rootReturned = None;
@@ -446,6 +447,10 @@ bool BorderOfUnframed(::Display* display, int screen, ::Window window, core::Fra
     if (parent != RootWindow(display, screen) ||
         XGetWindowAttributes(display, window, &attributes) == 0) {
         return false;
+    }
+    if (!RootIsRedirected(display, parent)) {
+        *frame = assumed;
+        return true;
     }
     const int border = attributes.border_width;
     *frame = core::FrameSize{border, border, border, border};

@@ -372,7 +372,7 @@ void SettleMapped(::Window id)
     core::FrameSize real = {};
     if (window != nullptr && !window->resizing &&
         (FrameAround(connection.display, connection.screen, id, &real) ||
-         BorderOfUnframed(connection.display, connection.screen, id, &real))) {
+         FrameOfUnframed(connection.display, connection.screen, id, window->assumed, &real))) {
         SettleTo(*window, real);
     }
 }

@@ -6,7 +6,9 @@
 // there, and that first write is what a large window pays for at start-up.
 // The same starts on a screen drawn over once beforehand show the program's
 // own share, and the server's first clear of an area of the client's size,
-// with no program at all, shows the server's.
+// with no program at all, shows the server's. Starts under bspwm, which maps
+// a window as it is with no frame told, show that the program does not wait
+// for a frame that never comes.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop.h"
 #include "session.h"
 
 namespace {
@@ -69,9 +72,11 @@ void DrawScreen(Display* display, const ScreenSize& screen)
 }
 
 // One start of the program, ended with Escape once its title shows.
-Start MeasureStart(const char* programPath, const ScreenSize& screen, bool drawnBefore)
+Start MeasureStart(const char* programPath, const ScreenSize& screen, bool drawnBefore,
+                   x11test::Manager manager)
 {
     XServer server(OptionsFor(screen));
+    const x11test::WindowManager running(server, manager);
     Display* display = server.display();
     if (drawnBefore) {
         DrawScreen(display, screen);
@@ -130,7 +135,8 @@ double MeasureFirstClear(const ScreenSize& screen, int width, int height)
     return cleared;
 }
 
-void Report(const char* programPath, const ScreenSize& screen, bool drawnBefore)
+void Report(const char* programPath, const ScreenSize& screen, bool drawnBefore,
+            x11test::Manager manager = x11test::Manager::kNone)
 {
     std::vector<double> created;
     std::vector<double> mapped;
@@ -139,14 +145,16 @@ void Report(const char* programPath, const ScreenSize& screen, bool drawnBefore)
     mapped.reserve(kStarts);
     titled.reserve(kStarts);
     for (int i = 0; i < kStarts; ++i) {
-        const Start start = MeasureStart(programPath, screen, drawnBefore);
+        const Start start = MeasureStart(programPath, screen, drawnBefore, manager);
         created.push_back(start.created);
         mapped.push_back(start.mapped);
         titled.push_back(start.titled);
     }
     char label[64];
     std::snprintf(label, sizeof label, "%d x %d, %s", screen.width, screen.height,
-                  drawnBefore ? "drawn before" : "fresh");
+                  manager != x11test::Manager::kNone ? x11test::NameOf(manager)
+                  : drawnBefore                      ? "drawn before"
+                                                     : "fresh");
     std::printf("%-28s %10.1f %10.1f %10.1f\n", label, Median(created), Median(mapped),
                 Median(titled));
 }
@@ -164,6 +172,7 @@ int main(int argc, char** argv)
         Report(programPath, screen, false);
         Report(programPath, screen, true);
     }
+    Report(programPath, screens[0], false, x11test::Manager::kBspwm);
     std::printf("\nthe X server's first clear of a client-sized area, no program, medians of %d\n",
                 kStarts);
     for (const ScreenSize& screen : screens) {

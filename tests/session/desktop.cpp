@@ -57,9 +57,57 @@ std::string Tint2Configuration(int thickness)
            "autohide = 0\n";
 }
 
+// i3 with its bar at the bottom, showing i3status; the program's window
+// floats, as after the user toggles it.
+std::string I3Configuration(const std::string& home)
+{
+    return "# i3 config file (v4)\n"
+           "font pango:monospace 8\n"
+           "for_window [class=\"^WyrenoWndCls$\"] floating enable\n"
+           "bar {\n"
+           "    status_command i3status -c " + home + "/i3status\n"
+           "    position bottom\n"
+           "}\n";
+}
+
+constexpr const char* kI3statusConfiguration =
+    "general {\n"
+    "    output_format = \"i3bar\"\n"
+    "    interval = 5\n"
+    "}\n"
+    "order += \"tztime local\"\n"
+    "tztime local {\n"
+    "    format = \"%H:%M\"\n"
+    "}\n";
+
+// bspwm's configuration is a script it runs once it manages the screen; the
+// last line tells the test it has run.
+std::string BspwmConfiguration(const std::string& home)
+{
+    return "#!/bin/sh\n"
+           "bspc monitor -d one\n"
+           "bspc config border_width 2\n"
+           "bspc rule -a WyrenoWndCls state=floating\n"
+           "touch " + home + "/configured\n";
+}
+
 std::vector<std::string> CommandOf(Manager manager, const std::string& home)
 {
     switch (manager) {
+    case Manager::kI3: {
+        const std::string configuration = home + "/i3config";
+        std::ofstream(configuration) << I3Configuration(home);
+        std::ofstream(home + "/i3status") << kI3statusConfiguration;
+        return {"i3", "-c", configuration};
+    }
+    case Manager::kAwesome:
+        return {"awesome"};  // its stock configuration, as no other is found
+    case Manager::kBspwm: {
+        const std::string configuration = home + "/bspwmrc";
+        std::ofstream(configuration) << BspwmConfiguration(home);
+        std::filesystem::permissions(configuration, std::filesystem::perms::owner_all);
+        return {"bspwm", "-c", configuration};
+    }
     case Manager::kOpenbox:
         return {"openbox", "--sm-disable"};
     case Manager::kMetacity:
@@ -88,11 +136,6 @@ std::vector<std::string> CommandOf(Manager manager, const std::string& home)
     return {};
 }
 
-bool FollowsExtendedHints(Manager manager)
-{
-    return manager != Manager::kTwm && manager != Manager::kNone;
-}
-
 // Someone has taken over the root's SubstructureRedirect: a window manager.
 bool ManagesTheScreen(Display* display)
 {
@@ -106,6 +149,78 @@ bool Viewable(Display* display, Window window)
     XWindowAttributes attributes = {};
     return XGetWindowAttributes(display, window, &attributes) != 0 &&
            attributes.map_state == IsViewable;
+}
+
+// Whether the window has a strut, _NET_WM_STRUT_PARTIAL or _NET_WM_STRUT, as
+// left, right, top and bottom.
+std::vector<long> StrutOf(Display* display, Window window)
+{
+    std::vector<long> strut = ReadLongs(display, window, "_NET_WM_STRUT_PARTIAL");
+    if (strut.size() < 4) {
+        strut = ReadLongs(display, window, "_NET_WM_STRUT");
+    }
+    if (strut.size() < 4) {
+        return {};
+    }
+    strut.resize(4);
+    return strut;
+}
+
+// Every viewable window below the given one that reserves a strut.
+void CollectStruts(Display* display, Window window, std::vector<std::vector<long>>* struts)
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        std::vector<long> strut = StrutOf(display, children[i]);
+        if (!strut.empty() && Viewable(display, children[i])) {
+            struts->push_back(strut);
+        }
+        CollectStruts(display, children[i], struts);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
+std::vector<std::vector<long>> AllStruts(Display* display)
+{
+    std::vector<std::vector<long>> struts;
+    CollectStruts(display, DefaultRootWindow(display), &struts);
+    return struts;
+}
+
+// Whether the manager has come far enough for a test to begin: it publishes
+// what it publishes, its bar is up, its configuration has run.
+bool HasSettledIn(Display* display, Manager manager, const std::string& home)
+{
+    const Window root = DefaultRootWindow(display);
+    const bool check = !ReadLongs(display, root, "_NET_SUPPORTING_WM_CHECK").empty();
+    const bool workArea = !ReadLongs(display, root, "_NET_WORKAREA").empty();
+    switch (manager) {
+    case Manager::kTwm:
+    case Manager::kNone:
+        return true;
+    case Manager::kFluxbox:
+        // fluxbox publishes its work area first without its toolbar
+        return check && workArea && WorkArea(display).y > 0;
+    case Manager::kI3:
+    case Manager::kAwesome:
+        return check && !AllStruts(display).empty();
+    case Manager::kBspwm:
+        return check && std::filesystem::exists(home + "/configured");
+    case Manager::kOpenbox:
+    case Manager::kMetacity:
+    case Manager::kXfwm4:
+    case Manager::kXfwm4Compositing:
+        break;
+    }
+    return check && workArea;
 }
 
 // Whether the manager has got to its event loop: some lose the map requests
@@ -173,6 +288,12 @@ const char* NameOf(Manager manager)
         return "twm";
     case Manager::kFluxbox:
         return "fluxbox";
+    case Manager::kI3:
+        return "i3 with i3bar";
+    case Manager::kAwesome:
+        return "awesome";
+    case Manager::kBspwm:
+        return "bspwm";
     }
     return "?";
 }
@@ -223,16 +344,8 @@ WindowManager::WindowManager(const XServer& server, Manager manager)
     };
     process_ = std::make_unique<Process>(CommandOf(manager, home), server.name(), false,
                                          environment, true);
-    const bool extendedHints = FollowsExtendedHints(manager);
-    const bool ready = WaitUntil([&] {
-        return ManagesTheScreen(display) &&
-               (!extendedHints ||
-                (!ReadLongs(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK")
-                      .empty() &&
-                 !ReadLongs(display, DefaultRootWindow(display), "_NET_WORKAREA").empty())) &&
-               // fluxbox publishes its work area first without its toolbar
-               (manager != Manager::kFluxbox || WorkArea(display).y > 0);
-    });
+    const bool ready = WaitUntil(
+        [&] { return ManagesTheScreen(display) && HasSettledIn(display, manager, home); });
     // Still running and still in charge once it has shown the probe.
     if (!ready || !MapsWindows(display) || process_->HasEnded() || !ManagesTheScreen(display)) {
         throw std::runtime_error(std::string(NameOf(manager)) + " did not take over the screen");
@@ -343,6 +456,22 @@ Window AddPanel(Display* display, const Panel& panel)
         throw std::runtime_error("the window manager did not take the panel in hand");
     }
     return dockWindow;
+}
+
+Geometry ScreenLessStruts(Display* display)
+{
+    const Geometry screen = GeometryOf(display, DefaultRootWindow(display));
+    int left = 0;
+    int top = 0;
+    int right = screen.width;
+    int bottom = screen.height;
+    for (const std::vector<long>& strut : AllStruts(display)) {
+        left = std::max(left, static_cast<int>(strut[0]));
+        right = std::min(right, screen.width - static_cast<int>(strut[1]));
+        top = std::max(top, static_cast<int>(strut[2]));
+        bottom = std::min(bottom, screen.height - static_cast<int>(strut[3]));
+    }
+    return Geometry{left, top, right - left, bottom - top};
 }
 
 Geometry WorkArea(Display* display)

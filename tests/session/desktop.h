@@ -23,6 +23,14 @@ enum class Manager {
     kTwm,               // ICCCM only: no Extended Window Manager Hints
     kFluxbox,           // with its toolbar at the top of the first monitor; lists
                         // _NET_REQUEST_FRAME_EXTENTS but never answers it
+    kI3,                // with i3bar at the bottom, a dock that i3 reparents and
+                        // leaves out of its client list; the program's window
+                        // floats, as a user toggles it
+    kAwesome,           // its stock configuration: floating layout, title bars, and
+                        // a bar at the top that bypasses the manager; tells its
+                        // frame in two steps; no _NET_WORKAREA
+    kBspwm,             // neither reparents nor tells frames: a window's frame is
+                        // its border; the program's window floats
 };
 
 const char* NameOf(Manager manager);
@@ -90,6 +98,11 @@ private:
 // one of several monitors, its client list names it), or without a manager
 // once it is on screen.
 Window AddPanel(Display* display, const Panel& panel);
+
+// The screen less what every strut reserves, of any window on the screen
+// however deep it lies (a dock reparented by the manager, a bar that bypasses
+// it), as on a single monitor.
+Geometry ScreenLessStruts(Display* display);
 
 // _NET_WORKAREA of the current desktop, or the whole screen without one.
 Geometry WorkArea(Display* display);

@@ -214,6 +214,20 @@ XServer::XServer(const ServerOptions& options)
     }
 }
 
+void XServer::Kill()
+{
+    requests_.reset();
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
 XServer::~XServer()
 {
     requests_.reset();
@@ -475,11 +489,38 @@ Picture TakePicture(Display* display, Window window)
     if (image == nullptr) {
         return picture;
     }
-    // On a TrueColor screen a pixel holds red, green, blue from the top byte
-    // down (as Xvfb's and Xorg's 24-bit screens place them); on any other the
+    // On a TrueColor screen each component lies in its mask, as wide as the
+    // screen's depth gives it (8 bits at 24, 10 at 30), and is read as the
+    // nearest 8-bit value, as a screenshot would; on any other screen the
     // colormap gives each pixel's colour (per component on a DirectColor one).
     const int screen = DefaultScreen(display);
-    const bool trueColor = DefaultVisual(display, screen)->c_class == TrueColor;
+    const Visual* visual = DefaultVisual(display, screen);
+    const bool trueColor = visual->c_class == TrueColor;
+    struct Component {
+        int shift;
+        unsigned long maximum;
+    };
+    const auto componentOf = [](unsigned long mask) {
+        Component found = {0, mask};
+        while (found.maximum != 0 && (found.maximum & 1U) == 0) {
+            found.maximum >>= 1U;
+            ++found.shift;
+        }
+        return found;
+    };
+    const Component components[] = {componentOf(visual->red_mask),
+                                    componentOf(visual->green_mask),
+                                    componentOf(visual->blue_mask)};
+    const auto rgbOf = [&components](unsigned long pixel) {
+        std::uint32_t rgb = 0;
+        for (const Component& part : components) {
+            const unsigned long value = (pixel >> part.shift) & part.maximum;
+            rgb = (rgb << 8U) |
+                  static_cast<std::uint32_t>(
+                      part.maximum == 0 ? 0 : (value * 255U + part.maximum / 2) / part.maximum);
+        }
+        return rgb;
+    };
     std::map<unsigned long, std::uint32_t> colors;
     if (!trueColor) {
         for (int y = 0; y < geometry.height; ++y) {
@@ -510,7 +551,7 @@ Picture TakePicture(Display* display, Window window)
             const unsigned long pixel = XGetPixel(image, x, y);
             picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(geometry.width) +
                            static_cast<std::size_t>(x)] =
-                trueColor ? static_cast<std::uint32_t>(pixel & 0xFFFFFFUL) : colors[pixel];
+                trueColor ? rgbOf(pixel) : colors[pixel];
         }
     }
     XDestroyImage(image);

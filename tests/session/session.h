@@ -65,6 +65,9 @@ public:
     const std::string& name() const { return name_; }
     // The recorder when the options asked for one, else null.
     RequestRecorder* requests() const { return requests_.get(); }
+    // Ends the server at once, as a crash would, after closing the test's
+    // own connection (display() is null from then on).
+    void Kill();
 
 private:
     pid_t pid_ = -1;

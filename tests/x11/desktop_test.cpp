@@ -26,6 +26,7 @@
 #include "model.h"
 #include "program.h"
 #include "record.h"
+#include "scripted_manager.h"
 
 namespace {
 
@@ -76,19 +77,56 @@ testing::AssertionResult SettlesIntoTheWorkArea(const Running& run)
            << "client " << client << ", frame " << frame << ", work area " << area;
 }
 
+// Whether the window has settled into the screen less every dock's strut,
+// under a manager that places it where it chooses: a square client, the
+// whole frame within that area.
+testing::AssertionResult SettlesWithinTheDocks(const Running& run)
+{
+    Geometry client = {};
+    Geometry frame = {};
+    Geometry area = {};
+    const bool settled = x11test::WaitUntil([&] {
+        // One moment's geometry: the manager may be moving the window.
+        XGrabServer(run.display());
+        client = OnScreen(run.display(), run.window);
+        frame = FrameOf(run.display(), run.window);
+        area = x11test::ScreenLessStruts(run.display());
+        XUngrabServer(run.display());
+        XFlush(run.display());
+        return client.width == client.height && Inside(frame, area) &&
+               frame.height == area.height;
+    });
+    if (settled) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "client " << client << ", frame " << frame << ", screen less docks " << area;
+}
+
 // The shell asks for a window as tall as the work area whose client is square
 // once the frame is taken off: with the frame the manager really draws. The
 // program paints at most twice on the way: once more only when the manager
-// tells its frame late and the window settles to it.
+// tells its frame late and the window settles to it. Managers that publish
+// no work area leave it to the program to find their docks.
 TEST(Desktop, TheWindowFitsTheWorkAreaWithASquareClient)
 {
-    for (const Manager manager : {Manager::kOpenbox, Manager::kMetacity, Manager::kXfwm4,
-                                  Manager::kXfwm4Compositing, Manager::kFluxbox, Manager::kTwm}) {
-        SCOPED_TRACE(NameOf(manager));
+    const struct {
+        Manager manager;
+        bool publishesWorkArea;
+    } cases[] = {
+        {Manager::kOpenbox, true}, {Manager::kMetacity, true},
+        {Manager::kXfwm4, true},   {Manager::kXfwm4Compositing, true},
+        {Manager::kFluxbox, true}, {Manager::kTwm, true},
+        {Manager::kI3, false},     {Manager::kAwesome, false},
+        {Manager::kBspwm, false},
+    };
+    for (const auto& fitCase : cases) {
+        SCOPED_TRACE(NameOf(fitCase.manager));
         ServerOptions options = Screen(1280, 1024);
         options.recordRequests = true;
-        Running run(options, manager);
-        EXPECT_TRUE(SettlesIntoTheWorkArea(run));
+        Running run(options, fitCase.manager);
+        EXPECT_TRUE(fitCase.publishesWorkArea ? SettlesIntoTheWorkArea(run)
+                                              : SettlesWithinTheDocks(run));
         ExpectShows(run, model::Initial());
         EXPECT_TRUE(run.EndsCleanly());
         x11test::RequestRecorder& requests = *run.server.requests();
@@ -150,6 +188,99 @@ TEST(Desktop, PanelsStayUncovered)
         });
         EXPECT_TRUE(SettlesIntoTheWorkArea(run));
         ExpectShows(run, model::Initial());
+    }
+}
+
+// A dock along the bottom of the screen, reserving its thickness with
+// _NET_WM_STRUT_PARTIAL; returns once the window manager has reparented it.
+void AddReparentedDock(Display* display, int thickness)
+{
+    const Geometry screen = x11test::GeometryOf(display, DefaultRootWindow(display));
+    const Window dock = XCreateSimpleWindow(display, DefaultRootWindow(display), 0,
+                                            screen.height - thickness,
+                                            static_cast<unsigned>(screen.width),
+                                            static_cast<unsigned>(thickness), 0, 0, 0);
+    const Atom dockType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dockType), 1);
+    const long strut[12] = {0, 0, 0, thickness, 0, 0, 0, 0, 0, 0, 0, screen.width - 1};
+    XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XMapWindow(display, dock);
+    XSync(display, False);
+    ASSERT_TRUE(x11test::WaitUntil([&] {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, dock, &root, &parent, &children, &count) == 0) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        XWindowAttributes attributes = {};
+        return parent != root && XGetWindowAttributes(display, dock, &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    })) << "the dock was not framed";
+}
+
+// What real managers do now and then, by a manager of the tests' own with no
+// _NET_WORKAREA: it tells no frame first and its real one (awesome's) a few
+// milliseconds later; it gives a new window a size of its own before it reads
+// the program's (kwin's frame and its fitting to the screen); it reparents a
+// dock and leaves it out of its client list (as i3 does its bar). The window
+// ends with a square client in a frame as tall as the screen less the dock,
+// and is painted at most twice, never at a size it is about to leave.
+TEST(Desktop, TheWindowFollowsALateFrameAndDocksTheManagerHides)
+{
+    constexpr x11test::FrameExtents kAwesomes = {1, 1, 22, 1};
+    constexpr x11test::FrameExtents kKwins = {0, 0, 41, 0};
+    constexpr int kDock = 40;
+    const struct {
+        const char* label;
+        x11test::Script script;
+        int dock;  // its thickness, or 0 for none
+    } cases[] = {
+        {"no frame told first, the real one a moment later", {kAwesomes, true, false}, 0},
+        {"a size of the manager's own first", {kKwins, false, true}, 0},
+        {"a dock reparented and left out of the client list", {kAwesomes, false, false}, kDock},
+        {"a late frame and a hidden dock", {kAwesomes, true, false}, kDock},
+    };
+    for (const auto& scripted : cases) {
+        SCOPED_TRACE(scripted.label);
+        const x11test::FrameExtents& real = scripted.script.frame;
+        ServerOptions options = Screen(1280, 1024);
+        options.recordRequests = true;
+        const x11test::XServer server(options);
+        const x11test::ScriptedManager manager(server, scripted.script);
+        Running run(server, Manager::kNone, [&](Display* display) {
+            if (scripted.dock > 0) {
+                AddReparentedDock(display, scripted.dock);
+            }
+        });
+        Display* display = run.display();
+        const Geometry area = {0, 0, options.width, options.height - scripted.dock};
+        Geometry client = {};
+        Geometry frame = {};
+        EXPECT_TRUE(x11test::WaitUntil([&] {
+            XGrabServer(display);  // one moment's geometry
+            client = OnScreen(display, run.window);
+            frame = FrameOf(display, run.window);
+            const std::vector<long> told =
+                x11test::ReadLongs(display, run.window, "_NET_FRAME_EXTENTS");
+            XUngrabServer(display);
+            XFlush(display);
+            return told == std::vector<long>{real.left, real.right, real.top, real.bottom} &&
+                   client.width == client.height && Inside(frame, area) &&
+                   frame.height == area.height;
+        })) << "client " << client << ", frame " << frame << ", work area " << area;
+        ExpectShows(run, model::Initial());
+        EXPECT_TRUE(run.EndsCleanly());
+        x11test::RequestRecorder& requests = *run.server.requests();
+        requests.Finish();
+        EXPECT_LE(requests.Count(run.window, X_PolyFillRectangle), 2);
     }
 }
 
@@ -356,6 +487,68 @@ TEST(Desktop, ADirectColorScreenShowsTheExactColours)
     x11test::SendKey(run.display(), run.window, XK_4, 0);
     model::Apply(expected, model::Command::Colour, 4);
     ExpectShows(run, expected);
+}
+
+// A 30-bit TrueColor screen has 10 bits a component: every colour of the
+// palette reads back exactly as on a 24-bit screen, the program's 8-bit
+// components spread over the whole wider scale.
+TEST(Desktop, AThirtyBitScreenShowsTheExactColours)
+{
+    constexpr int kDigits = 10;
+    ServerOptions options = Screen(640, 480);
+    options.depth = 30;
+    Running run(options);
+    ASSERT_EQ(DefaultDepth(run.display(), DefaultScreen(run.display())), 30);
+    CurveSettings expected = model::Initial();
+    ExpectShows(run, expected);
+    for (int digit = 0; digit < kDigits; ++digit) {
+        SCOPED_TRACE(digit);
+        x11test::SendKey(run.display(), run.window, XK_0 + digit, 0);
+        model::Apply(expected, model::Command::Colour, digit);
+        ExpectShows(run, expected);
+    }
+}
+
+// ---- The loss of the X server ---------------------------------------------------
+
+// The server dies under the program, or xkill closes its connection: the
+// program says so in one sentence of its own, nothing of Xlib's, and ends
+// with code 1.
+TEST(Desktop, LosingTheServerEndsTheProgramWithOneSentence)
+{
+    enum class Loss { kServerKilled, kConnectionKilled };
+    const struct {
+        const char* label;
+        Loss loss;
+    } cases[] = {
+        {"the X server killed", Loss::kServerKilled},
+        {"its connection killed, as xkill does", Loss::kConnectionKilled},
+    };
+    for (const auto& lossCase : cases) {
+        SCOPED_TRACE(lossCase.label);
+        x11test::XServer server(Screen(640, 480));
+        x11test::Process program({x11test::ProgramPath()}, server.name(), true,
+                                 x11test::SanitizerEnvironment());
+        Display* display = server.display();
+        const Window window =
+            x11test::FindProgramWindow(display, [&] { return program.HasEnded(); });
+        ASSERT_NE(window, None) << program.errorOutput();
+        // Painted once: the program waits for the server's next event.
+        ASSERT_TRUE(x11test::WaitUntil([&] {
+            return x11test::ReadProperty(display, window, "_NET_WM_NAME") ==
+                       x11test::kInitialTitle ||
+                   program.HasEnded();
+        }));
+        if (lossCase.loss == Loss::kServerKilled) {
+            server.Kill();
+        } else {
+            XKillClient(display, window);
+            XSync(display, False);
+        }
+        EXPECT_EQ(program.WaitForExit(), 1);
+        EXPECT_EQ(program.errorOutput(),
+                  "wyreno: the connection to the X server " + server.name() + " was lost\n");
+    }
 }
 
 // ---- The icon ---------------------------------------------------------------------

@@ -23,9 +23,14 @@ unsigned long Blue(COLORREF color)
     return (color >> 16) & 0xFFU;
 }
 
-// Places an 8-bit component into a true colour mask, keeping its top bits.
+// Places an 8-bit component into a true colour mask. A wider mask gets the
+// component's bits repeated down to its last bit, so that FF stays the
+// brightest value and every colour keeps its place on the wider scale (F0
+// becomes 3C3 of 3FF on a 30-bit screen, not 3C0, which reads back as EF);
+// a narrower one keeps the component's top bits.
 unsigned long ScaleToMask(unsigned long component, unsigned long mask)
 {
+    constexpr int kComponentBits = 8;
     if (mask == 0) {
         return 0;
     }
@@ -34,11 +39,19 @@ unsigned long ScaleToMask(unsigned long component, unsigned long mask)
         ++shift;
     }
     int bits = 0;
-    while (bits < 32 && ((mask >> (shift + bits)) & 1U) != 0) {
+    while (shift + bits < 64 && ((mask >> (shift + bits)) & 1U) != 0) {
         ++bits;
     }
-    const unsigned long scaled = bits >= 8 ? component << (bits - 8) : component >> (8 - bits);
-    return (scaled << shift) & mask;
+    if (bits < kComponentBits) {
+        return ((component >> (kComponentBits - bits)) << shift) & mask;
+    }
+    unsigned long repeated = 0;
+    int filled = 0;
+    while (filled < bits) {
+        repeated = (repeated << kComponentBits) | component;
+        filled += kComponentBits;
+    }
+    return ((repeated >> (filled - bits)) << shift) & mask;
 }
 
 long long SquaredDistance(const XColor& cell, COLORREF color)

@@ -3,6 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/core.h"
@@ -31,6 +33,35 @@ int IgnoreWindowsGone(::Display* display, XErrorEvent* error)
     }
     return gDefaultErrorHandler != nullptr ? gDefaultErrorHandler(display, error) : 0;
 }
+
+// The X server has gone (killed, or the connection closed by xkill): the
+// program says so in one sentence of its own, instead of Xlib's two lines,
+// and ends at once with code 1; nothing of its state can be given back to a
+// server that is gone.
+constexpr int kExitLost = 1;
+
+[[noreturn]] void EndWithLostConnection()
+{
+    std::_Exit(kExitLost);
+}
+
+int ReportLostConnection(::Display* display)
+{
+    std::fprintf(stderr, "wyreno: the connection to the X server %s was lost\n",
+                 DisplayString(display));
+#ifndef WINLITE_X11_IO_ERROR_EXIT_HANDLER
+    EndWithLostConnection();
+#else
+    return 0;  // Xlib then calls the exit handler
+#endif
+}
+
+#ifdef WINLITE_X11_IO_ERROR_EXIT_HANDLER
+void ExitAfterLostConnection(::Display* /*display*/, void* /*data*/)
+{
+    EndWithLostConnection();
+}
+#endif
 
 // The window manager's frame, asked at the first size that depends on it and
 // kept: every window of the program gets the same frame. A manager that does
@@ -102,6 +133,11 @@ core::Display* Open(int argc, char** argv)
     connection.frameSettled = false;
     connection.frameWillBeTold = false;
     connection.unsettled.clear();
+    connection.framed.clear();
+    XSetIOErrorHandler(ReportLostConnection);
+#ifdef WINLITE_X11_IO_ERROR_EXIT_HANDLER
+    XSetIOErrorExitHandler(connection.display, ExitAfterLostConnection, nullptr);
+#endif
     const XErrorHandler previous = XSetErrorHandler(IgnoreWindowsGone);
     if (previous != IgnoreWindowsGone) {
         gDefaultErrorHandler = previous;

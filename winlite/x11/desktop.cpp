@@ -203,38 +203,59 @@ bool PublishedWorkArea(::Display* display, ::Window root, RECT* area)
     return true;
 }
 
-// The windows that may reserve struts: the manager's client list, or without
-// a manager the root's mapped children (a panel running on its own).
-std::vector<::Window> StrutCandidates(::Display* display, ::Window root, bool managed)
+// Whether the window is on the screen.
+bool IsShown(::Display* display, ::Window window)
+{
+    XWindowAttributes attributes = {};
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// The children of a window, bottom first; empty when it has gone.
+std::vector<::Window> ChildrenOf(::Display* display, ::Window window)
 {
     std::vector<::Window> windows;
-    if (managed) {
-        for (const long id : ReadLongs(display, root,
-                                       ExistingAtom(display, "_NET_CLIENT_LIST"), XA_WINDOW)) {
-            windows.push_back(static_cast<::Window>(id));
-        }
-        if (!windows.empty()) {
-            return windows;
-        }
-    }
     ::Window rootReturned = None;
     ::Window parent = None;
     ::Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(display, root, &rootReturned, &parent, &children, &count) != 0 &&
+    if (XQueryTree(display, window, &rootReturned, &parent, &children, &count) != 0 &&
         children != nullptr) {
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes = {};
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable && !attributes.override_redirect) {
-                windows.push_back(children[i]);
-            }
-        }
+        windows.assign(children, children + count);
     }
     if (children != nullptr) {
         XFree(children);
     }
     return windows;
+}
+
+// The windows that may reserve struts, each with whether it counts only
+// while on the screen. A manager's client list names the docks it manages;
+// others are found where they lie: children of the root (a panel running on
+// its own, or one that bypasses the manager as an override-redirect window,
+// as awesome's bar does) and the children of those (a dock that the manager
+// has reparented and left out of its client list, as i3 does its bar).
+struct StrutCandidate {
+    ::Window window;
+    bool whenViewable;
+};
+
+std::vector<StrutCandidate> StrutCandidates(::Display* display, ::Window root, bool managed)
+{
+    std::vector<StrutCandidate> candidates;
+    if (managed) {
+        for (const long id : ReadLongs(display, root,
+                                       ExistingAtom(display, "_NET_CLIENT_LIST"), XA_WINDOW)) {
+            candidates.push_back(StrutCandidate{static_cast<::Window>(id), false});
+        }
+    }
+    for (const ::Window child : ChildrenOf(display, root)) {
+        candidates.push_back(StrutCandidate{child, true});
+        for (const ::Window grandchild : ChildrenOf(display, child)) {
+            candidates.push_back(StrutCandidate{grandchild, true});
+        }
+    }
+    return candidates;
 }
 
 // A strut's 12 values: left, right, top, bottom, then the first and last
@@ -278,9 +299,9 @@ RECT LeftByStruts(::Display* display, ::Window root, bool managed, const RECT& s
     RECT free = monitor;
     *reserved = false;
     ErrorTrap trap(display);  // a listed window may be gone
-    for (const ::Window window : StrutCandidates(display, root, managed)) {
-        const std::vector<long> strut = StrutOf(display, window, screen);
-        if (strut.empty()) {
+    for (const StrutCandidate& candidate : StrutCandidates(display, root, managed)) {
+        const std::vector<long> strut = StrutOf(display, candidate.window, screen);
+        if (strut.empty() || (candidate.whenViewable && !IsShown(display, candidate.window))) {
             continue;
         }
         *reserved = *reserved || strut[kLeft] > 0 || strut[kRight] > 0 || strut[kTop] > 0 ||
@@ -412,6 +433,34 @@ bool FrameAround(::Display* display, int screen, ::Window window, core::FrameSiz
         return false;
     }
     *frame = measured;
+    return true;
+}
+
+bool FrameOfUnframed(::Display* display, int screen, ::Window window,
+                     const core::FrameSize& assumed, core::FrameSize* frame)
+{
+    ErrorTrap trap(display);
+    ::Window rootReturned = None;
+    ::Window parent = None;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &rootReturned, &parent, &children, &count) == 0) {
+        return false;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    XWindowAttributes attributes = {};
+    if (parent != RootWindow(display, screen) ||
+        XGetWindowAttributes(display, window, &attributes) == 0) {
+        return false;
+    }
+    if (!RootIsRedirected(display, parent)) {
+        *frame = assumed;
+        return true;
+    }
+    const int border = attributes.border_width;
+    *frame = core::FrameSize{border, border, border, border};
     return true;
 }
 

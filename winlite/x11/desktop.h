@@ -54,6 +54,14 @@ bool ManagerTellsFrames(::Display* display, int screen);
 // from the frame window that holds it. False while there is none yet.
 bool FrameAround(::Display* display, int screen, ::Window window, core::FrameSize* frame);
 
+// The frame of a window mapped as it is, a child of the root: under a
+// manager that maps windows so (bspwm, and others that neither reparent nor
+// tell a frame), the window's own border; where nobody manages windows (even
+// if a check window claims a manager), the frame its size assumed, as it has
+// none. False when the window lies in a frame window.
+bool FrameOfUnframed(::Display* display, int screen, ::Window window,
+                     const core::FrameSize& assumed, core::FrameSize* frame);
+
 // The primary monitor in root coordinates: RandR 1.5's primary monitor (its
 // first when none is primary), else Xinerama's first head, else the screen.
 RECT PrimaryMonitor(::Display* display, int screen);

@@ -29,32 +29,41 @@ struct Atoms {
     Atom netFrameExtents;
 };
 
-// A window opened before the window manager told its frame: the client size
-// it was given and the frame that size assumed. Until it has the size that
-// fits the real frame, its exposures wait, so that it is not painted at the
-// size it is about to leave, nor at one a manager gives it on the way (to
-// keep a frame taller than the assumed one inside the work area). They wait
-// no longer than kSettlingPatienceMs without an event, as a manager may never
-// tell the frame; while the window waits for an answer the manager is known
-// to give (the frame it sets _NET_FRAME_EXTENTS for, the settled size asked
-// for), up to kAnswerPatienceMs, as a manager on a busy machine may take that
-// long (and one that keeps a size of its own still gets the window painted).
+// A window opened before the window manager told its frame (or shrinking to
+// fit a frame that has changed): the client size it was given and the frame
+// that size assumed. Until it has the size that fits the real frame, its
+// exposures wait, so that it is not painted at the size it is about to
+// leave, nor at one a manager gives it on the way. They wait no longer than
+// kSettlingPatienceMs without an event, as a manager may never tell the
+// frame; while the window waits for an answer the manager is known to give
+// (the frame it sets _NET_FRAME_EXTENTS for, the settled size asked for), up
+// to kAnswerPatienceMs, as a manager on a busy machine may take that long
+// (and one that keeps a size of its own still gets the window painted).
 struct UnsettledWindow {
     ::Window id;
     int clientWidth;
     int clientHeight;
     core::FrameSize assumed;
+    core::FrameSize real;  // the frame it settles to, once known
     int width;          // the size it has now
     int height;
-    int settledWidth;   // the size that fits the real frame, once asked for
-    int settledHeight;
     bool resizing;      // asked for the settled size, not there yet
+    int wantedWidth;    // the settled size
+    int wantedHeight;
     bool holding;       // exposures wait
     bool exposureHeld;  // an exposure came meanwhile
 };
 
 constexpr int kSettlingPatienceMs = 100;
 constexpr int kAnswerPatienceMs = 1000;
+
+// A window whose frame is known, followed for as long as it lives: a manager
+// may change the frame later (awesome first tells none, then adds its title
+// bar), and the whole window should still lie within the work area.
+struct FramedWindow {
+    ::Window id;
+    core::FrameSize frame;
+};
 
 // The connection and what all windows share.
 struct Connection {
@@ -76,6 +85,7 @@ struct Connection {
     bool frameWillBeTold = false;  // the manager sets _NET_FRAME_EXTENTS
     core::FrameSize frame = {};
     std::vector<UnsettledWindow> unsettled;
+    std::vector<FramedWindow> framed;
     Atoms atoms = {};
     int argc = 0;  // the program's arguments, for WM_COMMAND and the resource name
     char** argv = nullptr;
@@ -88,18 +98,25 @@ Connection& TheConnection();
 // relative to its top left corner.
 RECT PrimaryWorkArea();
 
-// The window's frame may have become known (its _NET_FRAME_EXTENTS changed,
-// or a manager reparented it): a window opened with an assumed frame asks for
-// the size that fits the real one.
+// The window's frame may have become known or changed (its
+// _NET_FRAME_EXTENTS changed, or a manager reparented it): a window opened
+// with an assumed frame asks for the size that fits the real one; a settled
+// window whose new frame no longer fits the work area moves or shrinks once
+// to fit it, with a square client.
 void SettleFrame(::Window id);
+
+// The manager has mapped the window. Still a child of the root, it gets no
+// frame but its own border: it settles at once instead of waiting for one.
+void SettleMapped(::Window id);
 
 // Whether an exposure of the window waits, as the window is changing to its
 // settled size; the exposure is then noted.
 bool HoldsExposure(::Window id);
 
 // The window has this size now (its WM_SIZE has gone out). Once it is the
-// settled size it asked for, the window is settled: the server exposes all of
-// it anew, and until then it counts as off the screen.
+// size the window asked for to settle, the window is settled: the server
+// exposes all of it anew, and until then it counts as off the screen. A size
+// the manager chose on its own meanwhile is not painted.
 void SettledSizeArrived(::Window id, int width, int height);
 
 // How long Wait may wait for the next event while an exposure waits for a

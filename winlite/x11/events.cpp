@@ -66,6 +66,9 @@ void HandleEvent(XEvent& event)
     case ReparentNotify:
         SettleFrame(event.xreparent.window);
         break;
+    case MapNotify:
+        SettleMapped(event.xmap.window);
+        break;
     case UnmapNotify:
         core::OnScreenChanged(window, false);
         break;

@@ -5,6 +5,7 @@
 #include <X11/cursorfont.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,19 +17,21 @@ namespace winlite::x11 {
 namespace {
 
 constexpr std::size_t kTitleSize = 1024;  // UTF-8 bytes of a title, with its zero
-constexpr long kWindowEvents =
-    ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+// Property changes for _NET_FRAME_EXTENTS, for as long as the window lives.
+constexpr long kWindowEvents = ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                               StructureNotifyMask | PropertyChangeMask;
 
 bool SameFrame(const core::FrameSize& a, const core::FrameSize& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-void Forget(std::vector<UnsettledWindow>& unsettled, ::Window id)
+template <typename Window>
+void Forget(std::vector<Window>& windows, ::Window id)
 {
-    for (auto at = unsettled.begin(); at != unsettled.end(); ++at) {
+    for (auto at = windows.begin(); at != windows.end(); ++at) {
         if (at->id == id) {
-            unsettled.erase(at);
+            windows.erase(at);
             return;
         }
     }
@@ -139,9 +142,6 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
     XSetWindowAttributes attributes = {};
     unsigned long mask = CWEventMask | CWBitGravity;
     attributes.event_mask = kWindowEvents;
-    if (!connection.frameSettled) {
-        attributes.event_mask |= PropertyChangeMask;  // for _NET_FRAME_EXTENTS
-    }
     attributes.bit_gravity = ForgetGravity;  // a resize repaints everything anyway
     if (window.hasBackground) {
         // The server then clears exposed areas in the class colour at once.
@@ -166,9 +166,11 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
                                       &attributes);
     DescribeWindow(id, placed, width, height);
     if (!connection.frameSettled) {
-        connection.unsettled.push_back(
-            UnsettledWindow{id, width, height, connection.frame, width, height, width, height,
-                            false, true, false});
+        connection.unsettled.push_back(UnsettledWindow{id, width, height, connection.frame,
+                                                       connection.frame, width, height, false,
+                                                       0, 0, true, false});
+    } else {
+        connection.framed.push_back(FramedWindow{id, connection.frame});
     }
     if (connection.gc == nullptr) {
         connection.gc = XCreateGC(connection.display, id, 0, nullptr);
@@ -204,6 +206,8 @@ void X11Display::Show(core::DisplayWindow window, core::ShowState state, bool wa
     XFlush(connection.display);
 }
 
+namespace {
+
 UnsettledWindow* FindUnsettled(::Window id)
 {
     for (UnsettledWindow& window : TheConnection().unsettled) {
@@ -223,45 +227,154 @@ void ReportHeldExposure(const UnsettledWindow& window)
     }
 }
 
-// Settles a window that has the size it should have, showing what waited.
-void SettleNow(const UnsettledWindow& window)
+FramedWindow* FindFramed(::Window id)
 {
-    const UnsettledWindow settled = window;
-    Forget(TheConnection().unsettled, settled.id);
-    ReportHeldExposure(settled);
+    for (FramedWindow& window : TheConnection().framed) {
+        if (window.id == id) {
+            return &window;
+        }
+    }
+    return nullptr;
 }
+
+int Clamp(int value, int low, int high)
+{
+    return std::max(low, std::min(value, high));
+}
+
+// A window whose whole frame has come to reach out of the work area moves or
+// shrinks, once, to lie within it, with a square client. One that the user
+// has taken off the primary monitor stays where it is. A window that shrinks
+// is not painted again until it has its new size.
+void KeepWithinWorkArea(::Window id, const core::FrameSize& frame)
+{
+    Connection& connection = TheConnection();
+    ::Display* display = connection.display;
+    XWindowAttributes client = {};
+    int x = 0;
+    int y = 0;
+    ::Window child = None;
+    if (XGetWindowAttributes(display, id, &client) == 0 ||
+        XTranslateCoordinates(display, id, connection.root, 0, 0, &x, &y, &child) == 0) {
+        return;
+    }
+    const RECT monitor = PrimaryMonitor(display, connection.screen);
+    if (x < monitor.left || x >= monitor.right || y < monitor.top || y >= monitor.bottom) {
+        return;
+    }
+    const RECT work = WorkAreaOn(display, connection.screen, monitor);
+    const RECT outer = {x - frame.left, y - frame.top, x + client.width + frame.right,
+                        y + client.height + frame.bottom};
+    if (outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
+        outer.bottom <= work.bottom) {
+        return;
+    }
+    int side = std::min<int>(client.height, work.bottom - work.top - frame.top - frame.bottom);
+    side = std::max(std::min<int>(side, work.right - work.left - frame.left - frame.right), 1);
+    const int left =
+        Clamp(outer.left, work.left, work.right - (side + frame.left + frame.right));
+    const int top = Clamp(outer.top, work.top, work.bottom - (side + frame.top + frame.bottom));
+    if (side != client.width || side != client.height) {
+        connection.unsettled.push_back(UnsettledWindow{id, side, side, frame, frame, client.width,
+                                                       client.height, true, side, side, true,
+                                                       false});
+    }
+    if (left == outer.left && top == outer.top) {
+        XResizeWindow(display, id, static_cast<unsigned>(side), static_cast<unsigned>(side));
+    } else {
+        // The frame's top left corner goes there (the window's gravity is
+        // the default, north-west).
+        XMoveResizeWindow(display, id, left, top, static_cast<unsigned>(side),
+                          static_cast<unsigned>(side));
+    }
+    XFlush(display);
+}
+
+// Settled with this frame: followed from now on.
+void Follow(::Window id, const core::FrameSize& frame)
+{
+    FramedWindow* window = FindFramed(id);
+    if (window != nullptr) {
+        window->frame = frame;
+    } else {
+        TheConnection().framed.push_back(FramedWindow{id, frame});
+    }
+}
+
+// A settled window's frame may have changed.
+void FollowFrame(::Window id)
+{
+    Connection& connection = TheConnection();
+    FramedWindow* window = FindFramed(id);
+    core::FrameSize now = {};
+    if (window == nullptr || !FrameAround(connection.display, connection.screen, id, &now) ||
+        SameFrame(now, window->frame)) {
+        return;
+    }
+    window->frame = now;
+    KeepWithinWorkArea(id, now);
+}
+
+// The window's real frame is known: it keeps its size when that is the frame
+// it assumed, else asks for the size that fits the real one.
+void SettleTo(UnsettledWindow& window, const core::FrameSize& real)
+{
+    Connection& connection = TheConnection();
+    // Every later window gets this frame from the start.
+    connection.frame = real;
+    connection.frameSettled = true;
+    const ::Window id = window.id;
+    const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
+    const ClientSize size =
+        SettledClient(ClientSize{window.clientWidth, window.clientHeight}, window.assumed, real,
+                      monitor.right - monitor.left);
+    if (SameFrame(real, window.assumed) ||
+        (size.width == window.width && size.height == window.height)) {
+        const UnsettledWindow settled = window;
+        Forget(connection.unsettled, id);
+        Follow(id, real);
+        ReportHeldExposure(settled);
+        return;
+    }
+    window.real = real;
+    window.resizing = true;
+    window.wantedWidth = size.width;
+    window.wantedHeight = size.height;
+    XResizeWindow(connection.display, id, static_cast<unsigned>(size.width),
+                  static_cast<unsigned>(size.height));
+    XFlush(connection.display);
+}
+
+}  // namespace
 
 void SettleFrame(::Window id)
 {
     Connection& connection = TheConnection();
     UnsettledWindow* window = FindUnsettled(id);
+    if (window == nullptr) {
+        FollowFrame(id);
+        return;
+    }
+    // A frame that changes again while the size for the last one is on its
+    // way (awesome tells none at first, then its title bar) asks at once for
+    // the size that fits the new one; the size on its way is not painted.
     core::FrameSize real = {};
-    if (window == nullptr || window->resizing ||
-        !FrameAround(connection.display, connection.screen, id, &real)) {
-        return;
+    if (FrameAround(connection.display, connection.screen, id, &real) &&
+        !(window->resizing && SameFrame(real, window->real))) {
+        SettleTo(*window, real);
     }
-    // Every later window gets this frame from the start.
-    connection.frame = real;
-    connection.frameSettled = true;
-    XSelectInput(connection.display, id, kWindowEvents);
-    if (SameFrame(real, window->assumed)) {
-        SettleNow(*window);
-        return;
+}
+
+void SettleMapped(::Window id)
+{
+    Connection& connection = TheConnection();
+    UnsettledWindow* window = FindUnsettled(id);
+    core::FrameSize real = {};
+    if (window != nullptr && !window->resizing &&
+        (FrameAround(connection.display, connection.screen, id, &real) ||
+         FrameOfUnframed(connection.display, connection.screen, id, window->assumed, &real))) {
+        SettleTo(*window, real);
     }
-    const RECT monitor = PrimaryMonitor(connection.display, connection.screen);
-    const ClientSize size =
-        SettledClient(ClientSize{window->clientWidth, window->clientHeight}, window->assumed,
-                      real, monitor.right - monitor.left);
-    if (size.width == window->width && size.height == window->height) {
-        SettleNow(*window);  // the manager has given it that size already
-        return;
-    }
-    window->settledWidth = size.width;
-    window->settledHeight = size.height;
-    window->resizing = true;
-    XResizeWindow(connection.display, id, static_cast<unsigned>(size.width),
-                  static_cast<unsigned>(size.height));
-    XFlush(connection.display);
 }
 
 bool HoldsExposure(::Window id)
@@ -280,15 +393,20 @@ void SettledSizeArrived(::Window id, int width, int height)
     if (window == nullptr) {
         return;
     }
-    const bool changed = width != window->width || height != window->height;
     window->width = width;
     window->height = height;
-    if (window->resizing && changed && width == window->settledWidth &&
-        height == window->settledHeight) {
+    // A size the manager chose on its own (kwin fits a new window to the
+    // work area before it has read the program's request) is not painted:
+    // the settled size is on its way.
+    if (window->resizing && width == window->wantedWidth && height == window->wantedHeight) {
         // Its bit gravity forgets the contents: the server exposes it whole,
         // and it is painted then, once, not also for the new size at once.
+        const core::FrameSize real = window->real;
         Forget(TheConnection().unsettled, id);
         core::OnScreenChanged(id, false);
+        // The frame may have changed again while the size was on its way.
+        Follow(id, real);
+        FollowFrame(id);
     }
 }
 
@@ -297,8 +415,7 @@ int ExposurePatienceMs()
     int patience = 0;
     for (const UnsettledWindow& window : TheConnection().unsettled) {
         if (window.holding && window.exposureHeld) {
-            const bool answerComing =
-                window.resizing || TheConnection().frameWillBeTold;
+            const bool answerComing = window.resizing || TheConnection().frameWillBeTold;
             const int own = answerComing ? kAnswerPatienceMs : kSettlingPatienceMs;
             patience = own > patience ? own : patience;
         }
@@ -321,6 +438,7 @@ void X11Display::Destroy(core::DisplayWindow window)
 {
     Connection& connection = TheConnection();
     Forget(connection.unsettled, XWindowOf(window));
+    Forget(connection.framed, XWindowOf(window));
     XDestroyWindow(connection.display, XWindowOf(window));
     XFlush(connection.display);
 }

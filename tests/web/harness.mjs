@@ -26,11 +26,13 @@ export const testPagesDir = path.join(webBuildDir, 'test');
 // The browser the tests run in: chromium or firefox.
 export const browserName = process.env.WYRENO_BROWSER ?? 'chromium';
 
-// Starts scripts/serve-web on a free port and resolves to { url, stop }.
-export async function serveSite(folder = siteDir) {
+// Starts scripts/serve-web on a free port, sending these headers ("Name:
+// value") with every answer, and resolves to { url, stop }.
+export async function serveSite(folder = siteDir, headers = []) {
   // The server ends with its standard input, so also when this process is killed.
   const server = spawn(
-    'python3', [path.join(sourceDir, 'scripts/serve-web'), folder, '--until-stdin-closes'],
+    'python3', [path.join(sourceDir, 'scripts/serve-web'), folder, '--until-stdin-closes',
+      ...headers.flatMap((header) => ['--header', header])],
     { stdio: ['pipe', 'pipe', 'inherit'] },
   );
   const lines = createInterface({ input: server.stdout });

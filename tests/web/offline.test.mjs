@@ -143,11 +143,11 @@ describe('a first visit', () => {
 
 // ---- Offline and new builds ---------------------------------------------------
 
-// A copy of the site that the test publishes builds into: each build marks
-// its program script with its letter and is named anew, as the build names
-// it, from the page as built and the worker's source.
-function publishedSite() {
-  const folder = mkdtempSync(path.join(tmpdir(), 'wyreno-site-'));
+// A copy of the site (in folder, else a new one) that the test publishes
+// builds into: each build marks its program script with its letter and is
+// named anew, as the build names it, from the page as built and the
+// worker's source.
+function publishedSite(folder = mkdtempSync(path.join(tmpdir(), 'wyreno-site-'))) {
   copies.push(folder);
   const builtPage = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
   const builtName = /\?build=([0-9a-f]+)/.exec(builtPage)[1];
@@ -199,7 +199,7 @@ async function waitForWorker(page, name, state = 'activated') {
   for (let tries = 0; tries < 300; ++tries) {
     const ready = await page.evaluate(async ([build, wanted]) => {
       const registration = await navigator.serviceWorker.getRegistration();
-      const kept = await caches.has(`wyreno-${build}`);
+      const kept = registration && await caches.has(`wyreno${new URL(registration.scope).pathname}${build}`);
       if (wanted === 'installed' && registration?.waiting?.state !== 'installed') return false;
       if (registration?.active?.state !== 'activated') return false;
       if (!navigator.serviceWorker.controller) return kept;
@@ -250,6 +250,35 @@ describe('offline', () => {
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again offline');
     });
+  });
+
+  // Each copy's worker keeps its own build and leaves the others' alone.
+  test('copies of the site at three paths of one origin, each visited, all run without a network', async () => {
+    const root = mkdtempSync(path.join(tmpdir(), 'wyreno-sites-'));
+    copies.push(root);
+    const sites = ['a', 'b', 'c'].map((folder) => {
+      const build = publishedSite(path.join(root, folder)).build(folder.toUpperCase());
+      build.publish();
+      return { folder, build };
+    });
+    const server = await serveSite(root);
+    const watched = await watchedPage(shared.browser, { viewport: { width: 240, height: 200 } });
+    try {
+      for (const { folder, build } of sites) {
+        await load(watched.page, `${server.url}${folder}/`);
+        await waitForWorker(watched.page, build.name);
+      }
+      await server.stop();
+      for (const { folder, build } of sites) {
+        await load(watched.page, `${server.url}${folder}/`);
+        assert.deepEqual(await runningBuild(watched.page),
+          { page: build.name, asked: [build.name], letter: folder.toUpperCase() }, `/${folder}/ offline`);
+      }
+    } finally {
+      await watched.close();
+      await server.stop();
+    }
+    watched.check();
   });
 
   test('a new build comes whole at the first or second load after it is published, never mixed', async () => {

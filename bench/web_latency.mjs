@@ -223,8 +223,16 @@ async function loadFigures(browser, site, throttling) {
   });
   await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
   await page.goto(site.url);
-  await page.waitForFunction(() => document.title.endsWith('%'));
-  await page.waitForTimeout(1000);
+  // A tiny script waits for the title: Playwright's own (its injected
+  // script, compiled on first use) would be a long task of the page's.
+  await session.send('Runtime.evaluate', {
+    expression: `new Promise((resolve) => {
+      const check = () => (document.title.endsWith('%') ? resolve() : setTimeout(check, 20));
+      check();
+    })`,
+    awaitPromise: true,
+  });
+  await new Promise((resolve) => { setTimeout(resolve, 1000); });
   const tasks = mainThreadTasks(JSON.parse((await browser.stopTracing()).toString()).traceEvents);
   // Each key once the frame after the one before has been painted.
   const pressed = [];

@@ -2,7 +2,7 @@
 // from the program's icon; in Chromium and Firefox the page running offline
 // after the first visit, and a new build taken whole at the first or second
 // load after it is published, never mixed with the one before.
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
@@ -148,6 +148,7 @@ describe('a first visit', () => {
 // named anew, as the build names it, from the page as built and the
 // worker's source.
 function publishedSite(folder = mkdtempSync(path.join(tmpdir(), 'wyreno-site-'))) {
+  mkdirSync(folder, { recursive: true });
   copies.push(folder);
   const builtPage = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
   const builtName = /\?build=([0-9a-f]+)/.exec(builtPage)[1];

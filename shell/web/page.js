@@ -237,6 +237,14 @@
     return promise;
   }
 
+  function loadProgram() {
+    factory = factory || loadOnce(loadFactory(), function () { factory = null; });
+    program = program || loadOnce(compileProgram(), function () { program = null; });
+  }
+  // Asked for at once, before the page's controls are made: the program
+  // file is the longest wait.
+  loadProgram();
+
   // The instance running now: callbacks of an earlier one are ignored.
   var current = null;
 
@@ -249,8 +257,7 @@
     delete notice.dataset.exitCode;
     document.title = 'Wyřeno';
     keepEarlyKeys();
-    factory = factory || loadOnce(loadFactory(), function () { factory = null; });
-    program = program || loadOnce(compileProgram(), function () { program = null; });
+    loadProgram();
     Promise.all([factory, program]).then(function (loaded) {
       run(loaded[0], loaded[1]);
     }).catch(function (error) {

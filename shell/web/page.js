@@ -257,6 +257,7 @@
     delete notice.dataset.exitCode;
     document.title = 'Wyřeno';
     keepEarlyKeys();
+    canvasReady = false;
     loadProgram();
     Promise.all([factory, program]).then(function (loaded) {
       run(loaded[0], loaded[1]);
@@ -552,12 +553,29 @@
       statusWords.textContent = words;
     }
   }
+  // The browser makes the canvas's buffers for the screen over its first
+  // frames, and the first key after the program's first paint would wait
+  // for one more: a frame of the same pixels at load (one pixel drawn onto
+  // itself, two frames after the first paint) has it made then.
+  var canvasReady = false;
+  function readyCanvas() {
+    if (canvasReady) return;
+    canvasReady = true;
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        if (state !== 'over' && canvas.width > 0) {
+          canvas.getContext('2d').drawImage(canvas, 0, 0, 1, 1, 0, 0, 1, 1);
+        }
+      });
+    });
+  }
   // The program's first title also ends the loading sign.
   new MutationObserver(function () {
     if (!kProgramTitle.test(document.title)) return;
     statusLine.textContent = document.title;
     loading.hidden = true;
     tellSettings();
+    readyCanvas();
   }).observe(document.querySelector('title'), { childList: true, characterData: true, subtree: true });
 
   // ---- Touch controls ----------------------------------------------------

@@ -68,14 +68,26 @@ function focusable(page) {
 }
 
 // Scrolls each element (by selector) into view and tells those that are
-// still not wholly on view, topmost at their centre.
+// then not wholly on view, topmost at their centre, or that only a script
+// could scroll there: through a box whose overflow is hidden, which a
+// visitor cannot scroll.
 function outOfView(page, selector) {
   return page.evaluate((query) => [...document.querySelectorAll(query)].flatMap((element) => {
     element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     const box = element.getBoundingClientRect();
     const whole = box.left >= -0.5 && box.top >= -0.5 && box.right <= innerWidth + 0.5 && box.bottom <= innerHeight + 0.5;
     const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-    return whole && top && (top === element || element.contains(top)) ? [] : [element.textContent.trim()];
+    let hiddenScroll = false;
+    for (let scroller = element.parentElement; scroller; scroller = scroller.parentElement) {
+      const style = getComputedStyle(scroller);
+      const userScrolls = (overflow) => overflow === 'auto' || overflow === 'scroll';
+      if ((scroller.scrollTop !== 0 && !userScrolls(style.overflowY)) ||
+          (scroller.scrollLeft !== 0 && !userScrolls(style.overflowX))) {
+        hiddenScroll = true;
+      }
+    }
+    const reached = whole && top && (top === element || element.contains(top)) && !hiddenScroll;
+    return reached ? [] : [element.textContent.trim()];
   }), selector);
 }
 

@@ -553,21 +553,24 @@
       statusWords.textContent = words;
     }
   }
-  // The browser makes the canvas's buffers for the screen over its first
-  // frames, and the first key after the program's first paint would wait
-  // for one more: a frame of the same pixels at load (one pixel drawn onto
-  // itself, two frames after the first paint) has it made then.
+  // Chromium makes a canvas's buffers for the screen as frames need them
+  // and lets the spare ones go once the page has loaded, so the first key
+  // would wait while it makes one anew (a copy of every pixel into fresh
+  // memory), where later keys reuse it. One more frame of the same pixels
+  // (a pixel drawn onto itself) a little after the first paint has it made
+  // while the visitor is still looking.
+  var kCanvasReadyDelay = 500;  // ms after the first title: after the load settles
   var canvasReady = false;
   function readyCanvas() {
     if (canvasReady) return;
     canvasReady = true;
-    requestAnimationFrame(function () {
+    setTimeout(function () {
       requestAnimationFrame(function () {
         if (state !== 'over' && canvas.width > 0) {
           canvas.getContext('2d').drawImage(canvas, 0, 0, 1, 1, 0, 0, 1, 1);
         }
       });
-    });
+    }, kCanvasReadyDelay);
   }
   // The program's first title also ends the loading sign.
   new MutationObserver(function () {

@@ -270,7 +270,7 @@ describe('Escape and the keys guide', () => {
       const before = await scrolled();
       await page.keyboard.press('ArrowUp');
       await expectShows(page, ['wheel+'], 'ArrowUp on Quit');
-      assert.equal(await scrolled(), before);
+      assert.deepEqual(await scrolled(), before);
     });
   });
 });

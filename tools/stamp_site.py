@@ -14,10 +14,10 @@ templates, so any change anywhere gives a new name. Written into SITE:
                 kept files (index.html among them) with their SHA-256
 
 Scripts go out without the lines that hold only a // comment, and style
-sheets without their /* */ comments: they are for whoever reads the sources
-and would only lengthen every first visit. The scripts have no string that
-spans lines, where such a line would be text, and the style sheets no "/*"
-inside a string.
+sheets without the /* */ comments on lines of their own: they are for
+whoever reads the sources and would only lengthen every first visit. The
+scripts have no string that spans lines, where such a line would be text,
+and the style sheets no "/*" inside a string.
 
 Only the Python standard library is used.
 """
@@ -41,7 +41,8 @@ def without_comment_lines(text):
 
 
 def without_css_comments(text):
-    return re.sub(r"[ \t]*/\*.*?\*/[ \t]*\n?", "", text, flags=re.DOTALL)
+    """Drops the comments that stand on lines of their own."""
+    return re.sub(r"^[ \t]*/\*.*?\*/[ \t]*\n", "", text, flags=re.DOTALL | re.MULTILINE)
 
 
 def write_source(site, name, source_path):

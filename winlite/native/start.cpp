@@ -1,7 +1,8 @@
 // Start-up of the native program: chooses the display (Wayland where a
 // compositor is named in WAYLAND_DISPLAY, X11 otherwise, or what
-// WYRENO_BACKEND says), opens it and runs WinMain with the arguments joined
-// into one command line, as the platform passes them.
+// WYRENO_BACKEND says), opens it, hands it to the core and runs WinMain with
+// the arguments joined into one command line, as the platform passes them.
+// The displays only connect; which display the core uses is decided here.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "core/display.h"
 #include "wayland/backend.h"
 #include "x11/backend.h"
 
@@ -22,7 +24,7 @@ struct Backend {
     const char* name;         // as WYRENO_BACKEND names it
     const char* description;  // for the message when it cannot be reached
     const char* variable;     // the environment variable that names the display
-    bool (*open)(int argc, char** argv);
+    winlite::core::Display* (*open)(int argc, char** argv);
     void (*close)();
 };
 
@@ -76,15 +78,20 @@ int main(int argc, char** argv)
             return kExitNoDisplay;
         }
     }
-    if (!backend->open(argc, argv)) {
-        const char* display = std::getenv(backend->variable);
+    winlite::core::Display* display = backend->open(argc, argv);
+    if (display == nullptr) {
+        const char* name = std::getenv(backend->variable);
         std::fprintf(stderr, "%s: cannot open %s \"%s\"\n", program, backend->description,
-                     display != nullptr ? display : "");
+                     name != nullptr ? name : "");
         return kExitNoDisplay;
     }
+    winlite::core::UseDisplay(display);
     std::string commandLine = CommandLineOf(argc, argv);
     const int result =
         WinMain(winlite::core::ProgramInstance(), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    // The windows still open go with the display; the core forgets them first.
+    winlite::core::Reset();
+    winlite::core::UseDisplay(nullptr);
     backend->close();
     return result;
 }

@@ -4,8 +4,6 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,9 +26,6 @@ constexpr int kExitLost = 1;
 // The height of the title bar that libdecor's cairo plugin draws above the
 // client area where the compositor draws no frames, in logical pixels.
 constexpr int kLibdecorTitleBar = 24;
-
-// Where tests ask the display to write down each key it reports.
-constexpr const char* kKeyRecordVariable = "WINLITE_KEY_RECORD";
 
 WaylandDisplay& TheDisplay()
 {
@@ -208,12 +203,12 @@ core::ScreenFacts WaylandDisplay::Screen()
 
 // ---- Start-up ---------------------------------------------------------------
 
-bool Open(int /*argc*/, char** /*argv*/)
+core::Display* Open(int /*argc*/, char** /*argv*/)
 {
     Connection& connection = TheConnection();
     connection.display = wl_display_connect(nullptr);
     if (connection.display == nullptr) {
-        return false;
+        return nullptr;
     }
     connection.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     connection.releases = wl_display_create_queue(connection.display);
@@ -229,12 +224,7 @@ bool Open(int /*argc*/, char** /*argv*/)
         std::exit(kExitLost);
     }
     connection.decor = libdecor_new(connection.display, &gDecorInterface);
-    const char* record = std::getenv(kKeyRecordVariable);
-    if (record != nullptr && record[0] != '\0') {
-        connection.keyRecord = open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    }
-    core::UseDisplay(&TheDisplay());
-    return true;
+    return &TheDisplay();
 }
 
 void Close()
@@ -248,8 +238,6 @@ void Close()
             TheDisplay().Destroy(IdOf(window));
         }
     }
-    core::Reset();
-    core::UseDisplay(nullptr);
     ReleaseKeyboard();
     if (connection.decor != nullptr) {
         libdecor_unref(connection.decor);
@@ -273,9 +261,6 @@ void Close()
     wl_event_queue_destroy(connection.releases);
     wl_display_disconnect(connection.display);
     xkb_context_unref(connection.xkb);
-    if (connection.keyRecord >= 0) {
-        close(connection.keyRecord);
-    }
     connection = Connection{};
 }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/display.h"
+#include "support/text.h"
 #include "wayland/display.h"
-#include "x11/text.h"
 
 namespace winlite::wayland {
 namespace {
@@ -131,7 +131,7 @@ int WantedScale(const Window& window)
 void SetUtf8Title(const Window& window, const char* title)
 {
     char utf8[kTitleSize];
-    x11::Cp1250ToUtf8(title, utf8, sizeof utf8);
+    support::Cp1250ToUtf8(title, utf8, sizeof utf8);
     libdecor_frame_set_title(window.frame, utf8);
 }
 

@@ -13,6 +13,12 @@
 // - from navigation to the first title, with the moments its files arrive
 //   and the module is instantiated, the floor below which no first paint
 //   can come;
+// - the load's work on the page's main thread, at 1x and 4x CPU, from a
+//   trace of fresh pages: the longest task from navigation until a second
+//   after the first title, and the blocking time (each task's time beyond
+//   50 ms, summed, as Total Blocking Time counts it); then the first and
+//   the tenth key's keydown to the next paint (Event Timing, in steps of
+//   8 ms; "<16" where the browser reports none, below its 16 ms floor);
 // - the gzip size of every file a visitor downloads.
 // Medians in milliseconds; performance.now() counts in steps of 0.1 ms here.
 //   node web_latency.mjs   (the site from WYRENO_WEB_DIR)
@@ -34,12 +40,12 @@ const kToHeavy = [
 ];
 
 // The page's test for WebAssembly SIMD: the tiny module it validates before
-// choosing its program file, read from the site's page itself.
+// choosing its program file, read from the site's page script itself.
 function simdProbe() {
-  const page = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const page = readFileSync(path.join(siteDir, 'page.js'), 'utf8');
   const probe = /kSimdProbe = new Uint8Array\(\[([^\]]*)\]\)/.exec(page);
   if (!probe) {
-    throw new Error('the site\'s page has no SIMD probe');
+    throw new Error('the site\'s page script has no SIMD probe');
   }
   return probe[1].split(',').map(Number);
 }
@@ -187,6 +193,73 @@ async function startFigures(browser, site) {
   return { figures, files: [...files].sort() };
 }
 
+const kLoads = 5;
+const kLongTask = 50;  // ms: a longer task blocks input (Total Blocking Time)
+const kKeys = 10;
+
+// The page's main thread in a trace: the renderer thread that ran page.js.
+function mainThreadTasks(events) {
+  const script = events.find((event) => event.name === 'EvaluateScript' &&
+    /\/page\.js/.test(event.args?.data?.url ?? ''));
+  if (!script) {
+    throw new Error('the trace shows no page.js');
+  }
+  return events.filter((event) => event.pid === script.pid && event.tid === script.tid &&
+    event.name === 'RunTask' && event.ph === 'X').map((event) => event.dur / 1000);
+}
+
+async function loadFigures(browser, site, throttling) {
+  const watched = await watchedPage(browser, { viewport: { width: kSide, height: kSide } });
+  const { page } = watched;
+  const session = await page.context().newCDPSession(page);
+  await session.send('Emulation.setCPUThrottlingRate', { rate: throttling });
+  await page.addInitScript(() => {
+    window.keyDurations = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        if (entry.name === 'keydown') window.keyDurations.push([entry.startTime, entry.duration]);
+      }
+    }).observe({ type: 'event', durationThreshold: 16, buffered: true });
+  });
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  await page.goto(site.url);
+  // A tiny script waits for the title: Playwright's own (its injected
+  // script, compiled on first use) would be a long task of the page's.
+  await session.send('Runtime.evaluate', {
+    expression: `new Promise((resolve) => {
+      const check = () => (document.title.endsWith('%') ? resolve() : setTimeout(check, 20));
+      check();
+    })`,
+    awaitPromise: true,
+  });
+  await new Promise((resolve) => { setTimeout(resolve, 1000); });
+  const tasks = mainThreadTasks(JSON.parse((await browser.stopTracing()).toString()).traceEvents);
+  // Each key once the frame after the one before has been painted.
+  const pressed = [];
+  for (let i = 0; i < kKeys; ++i) {
+    pressed.push(await page.evaluate(() => performance.now()));
+    await page.keyboard.press(i % 2 === 0 ? 'Digit2' : 'Digit3');
+    await page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => setTimeout(resolve));
+    }));
+  }
+  await page.waitForTimeout(200);
+  const durations = await page.evaluate(() => window.keyDurations);
+  const keyDuration = (index) => {
+    const next = pressed[index + 1] ?? Infinity;
+    const entry = durations.find(([start]) => start >= pressed[index] && start < next);
+    return entry ? entry[1] : 0;
+  };
+  await watched.close();
+  watched.check();
+  return {
+    longest: Math.max(...tasks),
+    blocking: tasks.reduce((sum, task) => sum + Math.max(0, task - kLongTask), 0),
+    firstKey: keyDuration(0),
+    tenthKey: keyDuration(kKeys - 1),
+  };
+}
+
 function gzipSize(file) {
   return gzipSync(readFileSync(path.join(siteDir, file)), { level: 9 }).length;
 }
@@ -229,6 +302,18 @@ try {
   };
   for (const [key, label] of Object.entries(labels)) {
     console.log(`${label.padEnd(22)} ${start.figures[key].toFixed(1).padStart(8)}`);
+  }
+
+  console.log();
+  console.log(`the load's main thread and keys, medians of ${kLoads} fresh pages, ms`);
+  const shownKey = (value) => (value === 0 ? '<16' : value.toFixed(0)).padStart(8);
+  console.log(`${'CPU'.padEnd(6)} ${'longest task'.padStart(12)} ${'blocking'.padStart(8)} ${'1st key'.padStart(8)} ${'10th key'.padStart(8)}`);
+  for (const throttling of [1, kThrottling]) {
+    const loads = [];
+    for (let i = 0; i < kLoads; ++i) loads.push(await loadFigures(browser, site, throttling));
+    const of = (key) => median(loads.map((load) => load[key]));
+    console.log(`${`${throttling}x`.padEnd(6)} ${of('longest').toFixed(1).padStart(12)} ${of('blocking').toFixed(1).padStart(8)}` +
+      ` ${shownKey(of('firstKey'))} ${shownKey(of('tenthKey'))}`);
   }
 
   console.log();

@@ -1,25 +1,30 @@
 #!/usr/bin/env python3
-"""Names one build of the site and writes the two files that carry its name.
+"""Names one build of the site and writes the files that carry its name.
 
     stamp_site.py SITE PAGE WORKER FILE...
 
 FILE... are the site's files (paths inside SITE) that the service worker
-keeps for offline use. The build's name is a hash of all of them and of the
-two templates, so any change anywhere gives a new name. Written into SITE:
+keeps for offline use. A FILE given as NAME=SOURCE is a source of the site
+(the page's script or style sheet), written to SITE/NAME without its
+comments first. The build's name is a hash of all of them and of the two
+templates, so any change anywhere gives a new name. Written into SITE:
 
     index.html  PAGE with @BUILD@ replaced by the name
     sw.js       WORKER with @BUILD@ replaced by the name and @FILES@ by the
                 kept files (index.html among them) with their SHA-256
 
-Both go out without the lines that hold only a // comment, which are for
-whoever reads the sources and would only lengthen every first visit; the two
-scripts have no string that spans lines, where such a line would be text.
+Scripts go out without the lines that hold only a // comment, and style
+sheets without the /* */ comments on lines of their own: they are for
+whoever reads the sources and would only lengthen every first visit. The
+scripts have no string that spans lines, where such a line would be text,
+and the style sheets no "/*" inside a string.
 
 Only the Python standard library is used.
 """
 import hashlib
 import json
 import os
+import re
 import sys
 
 BUILD_MARK = "@BUILD@"
@@ -35,11 +40,27 @@ def without_comment_lines(text):
     return "".join(line for line in text.splitlines(keepends=True) if not line.lstrip().startswith("//"))
 
 
+def without_css_comments(text):
+    """Drops the comments that stand on lines of their own."""
+    return re.sub(r"^[ \t]*/\*.*?\*/[ \t]*\n", "", text, flags=re.DOTALL | re.MULTILINE)
+
+
+def write_source(site, name, source_path):
+    """Writes a source of the site into it without its comments."""
+    with open(source_path, encoding="utf-8") as source:
+        text = source.read()
+    text = without_css_comments(text) if name.endswith(".css") else without_comment_lines(text)
+    with open(os.path.join(site, name), "w", encoding="utf-8") as target:
+        target.write(text)
+    return name
+
+
 def main():
     if len(sys.argv) < 4:
         print("usage: stamp_site.py SITE PAGE WORKER FILE...", file=sys.stderr)
         return 2
-    site, page_path, worker_path, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    site, page_path, worker_path = sys.argv[1], sys.argv[2], sys.argv[3]
+    names = [write_source(site, *name.split("=", 1)) if "=" in name else name for name in sys.argv[4:]]
     with open(page_path, encoding="utf-8") as source:
         page = without_comment_lines(source.read())
     with open(worker_path, encoding="utf-8") as source:

@@ -1,6 +1,6 @@
-# Makes the page from its source: the colour buttons' colours are the
+# Makes the page's script from its source: the colour buttons' colours are the
 # engine's, printed by the palette program (run under node).
-# -DRUNNER=node -DPALETTE=palette.js -DSOURCE=index.html -DOUTPUT=site/index.html
+# -DRUNNER=node -DPALETTE=palette.js -DSOURCE=page.js -DOUTPUT=generators/page.js
 execute_process(COMMAND ${RUNNER} ${PALETTE}
   OUTPUT_VARIABLE colours OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE result)

@@ -8,7 +8,9 @@
 
 const kBuild = '@BUILD@';
 const kFiles = new Map(Object.entries(@FILES@));  // file -> SHA-256 in hex
-const kCachePrefix = 'wyreno-';
+// Copies of the site at several paths of one origin share its caches:
+// each names its builds' caches after its own scope, and touches no others.
+const kCachePrefix = `wyreno${new URL(self.registration.scope).pathname}`;
 const kCache = kCachePrefix + kBuild;
 
 function hex(buffer) {
@@ -75,10 +77,12 @@ self.addEventListener('message', (event) => {
 });
 
 // Keeps this build and the one before it, which pages still open may be
-// loading from; drops older builds. Caches list in the order they were made.
+// loading from; drops older builds of this scope. Caches list in the order
+// they were made.
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) => {
-    const builds = names.filter((name) => name.startsWith(kCachePrefix));
+    const builds = names.filter((name) => name.startsWith(kCachePrefix) &&
+                                          /^[0-9a-f]+$/.test(name.slice(kCachePrefix.length)));
     const previous = builds[builds.indexOf(kCache) - 1];
     return Promise.all(builds.filter((name) => name !== kCache && name !== previous)
       .map((name) => caches.delete(name)));

@@ -36,12 +36,14 @@ export function notInWebKit(what) {
 }
 
 // Starts scripts/serve-web on a free port and resolves to { url, stop }; its
-// responses say "Cache-Control: no-store" unless cacheControl names another.
-export async function serveSite(folder = siteDir, { cacheControl } = {}) {
+// responses say "Cache-Control: no-store" unless cacheControl names another,
+// and carry these headers ("Name: value") besides.
+export async function serveSite(folder = siteDir, { cacheControl, headers = [] } = {}) {
   const caching = cacheControl ? ['--cache-control', cacheControl] : [];
   // The server ends with its standard input, so also when this process is killed.
   const server = spawn(
-    'python3', [path.join(sourceDir, 'scripts/serve-web'), folder, ...caching, '--until-stdin-closes'],
+    'python3', [path.join(sourceDir, 'scripts/serve-web'), folder, ...caching, '--until-stdin-closes',
+      ...headers.flatMap((header) => ['--header', header])],
     { stdio: ['pipe', 'pipe', 'inherit'] },
   );
   const lines = createInterface({ input: server.stdout });

@@ -2,7 +2,7 @@
 // from the program's icon; in Chromium and Firefox the page running offline
 // after the first visit, and a new build taken whole at the first or second
 // load after it is published, never mixed with the one before.
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
@@ -143,11 +143,12 @@ describe('a first visit', () => {
 
 // ---- Offline and new builds ---------------------------------------------------
 
-// A copy of the site that the test publishes builds into: each build marks
-// its program script with its letter and is named anew, as the build names
-// it, from the page as built and the worker's source.
-function publishedSite() {
-  const folder = mkdtempSync(path.join(tmpdir(), 'wyreno-site-'));
+// A copy of the site (in folder, else a new one) that the test publishes
+// builds into: each build marks its program script with its letter and is
+// named anew, as the build names it, from the page as built and the
+// worker's source.
+function publishedSite(folder = mkdtempSync(path.join(tmpdir(), 'wyreno-site-'))) {
+  mkdirSync(folder, { recursive: true });
   copies.push(folder);
   const builtPage = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
   const builtName = /\?build=([0-9a-f]+)/.exec(builtPage)[1];
@@ -203,7 +204,9 @@ async function waitForWorker(page, name, state = 'activated') {
       const seen = {
         installing: registration?.installing?.state, waiting: registration?.waiting?.state,
         active: registration?.active?.state, controlled: Boolean(navigator.serviceWorker.controller),
-        kept: await caches.has(`wyreno-${build}`), page: location.pathname, ready: false,
+        kept: Boolean(registration) &&
+          await caches.has(`wyreno${new URL(registration.scope).pathname}${build}`),
+        page: location.pathname, ready: false,
       };
       if (wanted === 'installed' && seen.waiting !== 'installed') return seen;
       if (seen.active !== 'activated') return seen;
@@ -286,6 +289,35 @@ describe('offline', () => {
       await page.waitForFunction(() => document.title.endsWith('%'));
       await expectShows(page, [], 'started again offline');
     });
+  });
+
+  // Each copy's worker keeps its own build and leaves the others' alone.
+  test('copies of the site at three paths of one origin, each visited, all run without a network', async () => {
+    const root = mkdtempSync(path.join(tmpdir(), 'wyreno-sites-'));
+    copies.push(root);
+    const sites = ['a', 'b', 'c'].map((folder) => {
+      const build = publishedSite(path.join(root, folder)).build(folder.toUpperCase());
+      build.publish();
+      return { folder, build };
+    });
+    const server = await serveSite(root);
+    const watched = await watchedPage(shared.browser, { viewport: { width: 240, height: 200 } });
+    try {
+      for (const { folder, build } of sites) {
+        await load(watched.page, `${server.url}${folder}/`);
+        await waitForWorker(watched.page, build.name);
+      }
+      await server.stop();
+      for (const { folder, build } of sites) {
+        await load(watched.page, `${server.url}${folder}/`);
+        assert.deepEqual(await runningBuild(watched.page),
+          { page: build.name, asked: [build.name], letter: folder.toUpperCase() }, `/${folder}/ offline`);
+      }
+    } finally {
+      await watched.close();
+      await server.stop();
+    }
+    watched.check();
   });
 
   // The tests' server lets the browser keep nothing; an ordinary host lets

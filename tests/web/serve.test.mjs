@@ -4,7 +4,7 @@
 // and the site folder holds only the site.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -89,7 +89,7 @@ test('only the folder\'s files: no listings, nothing outside it, also through li
 // as it is.
 const kSiteFiles = [
   'apple-touch-icon.png', 'icon-192.png', 'icon-512.png', 'icon-maskable.png', 'index.html',
-  'manifest.webmanifest', 'sw.js', 'wyreno-simd.wasm', 'wyreno-wasm.js', 'wyreno.ico', 'wyreno.js', 'wyreno.wasm',
+  'manifest.webmanifest', 'page.css', 'page.js', 'sw.js', 'wyreno-simd.wasm', 'wyreno-wasm.js', 'wyreno.ico', 'wyreno.js', 'wyreno.wasm',
 ];
 
 test('the site folder holds exactly what a visitor downloads', () => {
@@ -97,4 +97,23 @@ test('the site folder holds exactly what a visitor downloads', () => {
     .map((entry) => path.relative(siteDir, path.join(entry.parentPath ?? entry.path, entry.name)) + (entry.isDirectory() ? '/' : ''))
     .sort();
   assert.deepEqual(files, kSiteFiles);
+});
+
+// A site owner's strict Content-Security-Policy (script-src and style-src
+// 'self') blocks any script, style or event handler written into the page:
+// the page's own are files of the site.
+test('the page has no inline script, style or event handler', () => {
+  const page = readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const inline = [
+    ['a script element without src', /<script\b(?![^>]*\bsrc=)[^>]*>/gi],
+    ['a style element', /<style\b/gi],
+    ['a style attribute', /<[^>]+\sstyle\s*=/gi],
+    ['an event handler attribute', /<[^>]+\son[a-z]+\s*=/gi],
+    ['a javascript: address', /javascript:/gi],
+  ];
+  for (const [what, pattern] of inline) {
+    assert.deepEqual(page.match(pattern) ?? [], [], what);
+  }
+  assert.match(page, /<script src="page\.js\?build=[0-9a-f]+" defer><\/script>/);
+  assert.match(page, /<link rel="stylesheet" href="page\.css\?build=[0-9a-f]+">/);
 });

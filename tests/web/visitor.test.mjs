@@ -368,6 +368,8 @@ describe('the page opened from disk', () => {
       await page.keyboard.press('ArrowUp');
       await expectShows(page, ['wheel+'], 'from disk');
       assert.equal(await page.evaluate(() => window.workersAskedFor), 0);
+      // Nor the manifest, which a browser cannot fetch from disk.
+      assert.equal(await page.evaluate(() => document.querySelector('link[rel=manifest]')), null);
     }, true);
   });
 

@@ -182,10 +182,11 @@ mergeInto(LibraryManager.library, {
       if (down && (event.ctrlKey || event.metaKey)) {
         return;
       }
-      // A focused button keeps Space and Enter to press it.
-      var onButton = typeof HTMLButtonElement === 'function' &&
-                     event.target instanceof HTMLButtonElement;
-      if (down && !event.altKey && !onButton &&
+      // A focused button keeps Space (and Enter, no scrolling key) to press
+      // it; its other keys scroll nothing either.
+      var pressesButton = event.code === 'Space' && typeof HTMLButtonElement === 'function' &&
+                          event.target instanceof HTMLButtonElement;
+      if (down && !event.altKey && !pressesButton &&
           WinliteWeb.scrollingKeys.indexOf(event.code) >= 0 && event.preventDefault) {
         event.preventDefault();
       }

@@ -75,6 +75,8 @@ public:
     bool Press(unsigned evdevCode);
     bool Release(unsigned evdevCode);
     bool Tap(unsigned evdevCode);
+    // Taps the key this many times, as fast as the compositor takes them.
+    bool Flood(unsigned evdevCode, int count);
 
 private:
     bool Send(const std::string& command);

@@ -17,7 +17,7 @@ namespace waylandtest {
 struct SwayOptions {
     int width = 1280;  // the output's mode, in device pixels
     int height = 1024;
-    int scale = 1;
+    double scale = 1;  // fractional scales as sway takes them
     int repeatDelay = 300;  // milliseconds
     int repeatRate = 25;    // per second
 };

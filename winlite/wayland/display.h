@@ -102,6 +102,7 @@ struct Window {
     int boundsHeight = 0;
     int configureWidth = 0;  // the size of the toplevel configure being
     int configureHeight = 0; // received (0: the client chooses)
+    bool configureBinding = false;  // it maximises, tiles or fills the screen
     bool mapped = false;
     bool configured = false;  // the compositor has sized it: it may be drawn
     bool compositorSized = false;  // the last configure gave the size

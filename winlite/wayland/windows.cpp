@@ -124,15 +124,20 @@ void ReportSize(Window& window)
 }
 
 // Takes the size of a configure (logical; 0 x 0 leaves it to the client:
-// the size the program asked for, or kept, fitted to the screen).
-void Configure(Window& window, int width, int height)
+// the size the program asked for, or kept, fitted to the screen). A size is
+// binding for a maximised, full-screen or tiled window; otherwise it is what
+// the window had or what the user made it, fitted to the screen as well.
+void Configure(Window& window, int width, int height, bool binding)
 {
     const int oldWidth = window.logicalWidth;
     const int oldHeight = window.logicalHeight;
-    window.compositorSized = width > 0 && height > 0;
-    if (window.compositorSized) {
+    window.compositorSized = binding && width > 0 && height > 0;
+    if (width > 0 && height > 0) {
         window.logicalWidth = width;
         window.logicalHeight = height;
+        if (!binding) {
+            FitLogicalSize(window, DeviceWidth(window), DeviceHeight(window));
+        }
     } else if (window.configured) {
         FitLogicalSize(window, DeviceWidth(window), DeviceHeight(window));
     } else {
@@ -166,7 +171,13 @@ void FrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration
         width = 0;
         height = 0;
     }
-    Configure(window, width, height);
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    const unsigned binding = LIBDECOR_WINDOW_STATE_MAXIMIZED | LIBDECOR_WINDOW_STATE_FULLSCREEN |
+                             LIBDECOR_WINDOW_STATE_TILED_LEFT | LIBDECOR_WINDOW_STATE_TILED_RIGHT |
+                             LIBDECOR_WINDOW_STATE_TILED_TOP | LIBDECOR_WINDOW_STATE_TILED_BOTTOM;
+    const bool bound = libdecor_configuration_get_window_state(configuration, &state) &&
+                       (static_cast<unsigned>(state) & binding) != 0;
+    Configure(window, width, height, bound);
     CommitFrameState(window, configuration);
 }
 
@@ -193,11 +204,27 @@ libdecor_frame_interface gFrameInterface = {
 // ---- The window's own toplevel ---------------------------------------------------
 
 void ToplevelConfigure(void* data, xdg_toplevel* /*toplevel*/, int32_t width, int32_t height,
-                       wl_array* /*states*/)
+                       wl_array* states)
 {
     auto& window = *static_cast<Window*>(data);
     window.configureWidth = width;
     window.configureHeight = height;
+    window.configureBinding = false;
+    const auto* state = static_cast<const std::uint32_t*>(states->data);
+    for (std::size_t i = 0; i < states->size / sizeof *state; ++i) {
+        switch (state[i]) {
+        case XDG_TOPLEVEL_STATE_MAXIMIZED:
+        case XDG_TOPLEVEL_STATE_FULLSCREEN:
+        case XDG_TOPLEVEL_STATE_TILED_LEFT:
+        case XDG_TOPLEVEL_STATE_TILED_RIGHT:
+        case XDG_TOPLEVEL_STATE_TILED_TOP:
+        case XDG_TOPLEVEL_STATE_TILED_BOTTOM:
+            window.configureBinding = true;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void ToplevelClose(void* data, xdg_toplevel* /*toplevel*/)
@@ -224,7 +251,7 @@ void SurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
 {
     auto& window = *static_cast<Window*>(data);
     xdg_surface_ack_configure(surface, serial);
-    Configure(window, window.configureWidth, window.configureHeight);
+    Configure(window, window.configureWidth, window.configureHeight, window.configureBinding);
 }
 
 const xdg_surface_listener kXdgSurfaceListener = {SurfaceConfigure};

@@ -26,11 +26,13 @@ namespace {
 constexpr int kOutputSide = 1000;  // device pixels
 
 struct ScaledSession {
-    explicit ScaledSession(double scale)
+    // With the protocol log on the program's standard error, or not.
+    explicit ScaledSession(double scale, bool logged = true)
         : sway(Options(scale)), keyboard(sway)
     {
         if (sway.running() && keyboard.ready()) {
-            program = StartProgram(sway.ClientEnvironment(), {"WAYLAND_DEBUG=1"});
+            program = StartProgram(sway.ClientEnvironment(),
+                                   {logged ? "WAYLAND_DEBUG=1" : "WAYLAND_DEBUG="});
         }
     }
 
@@ -107,6 +109,22 @@ Shown WaitForExactPicture(ScaledSession& session, double scale, const model::Set
     return shown;
 }
 
+// Waits until sway shows the window with the model's title at its device
+// size at this scale, or the program has ended.
+SwayWindow WaitForTitleOf(ScaledSession& session, double scale, const model::Settings& settings)
+{
+    SwayWindow window;
+    const bool shown = x11test::WaitUntil([&] {
+        window = FindWindow(session.sway);
+        const int width = static_cast<int>(std::lround(window.width * scale));
+        const int height = static_cast<int>(std::lround(window.height * scale));
+        return (window.found && window.title == model::TitleUtf8(settings, width, height)) ||
+               session.program->HasEnded();
+    });
+    window.found = window.found && shown && !session.program->HasEnded();
+    return window;
+}
+
 #define START_SCALED_SESSION(session)                                     \
     do {                                                                  \
         const std::string missing = MissingTools();                       \
@@ -167,6 +185,29 @@ TEST(FractionalScale, ALiveScaleChangeNeverLeavesTheWindowLargerThanItsOutput)
         EXPECT_EQ(shown.window.height, step.logicalSide);
     }
     ExpectCleanEnd(session);
+}
+
+// Keys as fast as a virtual keyboard sends them, while every key makes the
+// program paint at a fractional scale: it reads the compositor all along, so
+// the compositor never finds its connection full, and takes every key.
+TEST(KeyFlood, FiveThousandKeysLeaveTheProgramConnectedWithEveryKeyApplied)
+{
+    constexpr double kScale = 1.5;
+    ScaledSession session(kScale, false);
+    START_SCALED_SESSION(session);
+    model::Settings settings = model::Initial();
+    const SwayWindow window = WaitForTitleOf(session, kScale, settings);
+    ASSERT_TRUE(window.found);
+    constexpr int kTaps = 5000;
+    ASSERT_TRUE(session.keyboard.Flood(KEY_RIGHT, kTaps));
+    for (int i = 0; i < kTaps; ++i) {
+        model::PressKey(settings, model::kKeyRight);
+    }
+    const SwayWindow after = WaitForTitleOf(session, kScale, settings);
+    EXPECT_FALSE(session.program->HasEnded()) << session.program->errorOutput();
+    EXPECT_TRUE(after.found);
+    ExpectCleanEnd(session);
+    EXPECT_EQ(session.program->errorOutput(), "");
 }
 
 }  // namespace

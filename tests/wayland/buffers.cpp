@@ -65,14 +65,22 @@ SurfaceRequests LastRequests(const std::string& protocolLog)
     const std::regex buffer(R"(create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),)");
     const std::regex scale(R"(wl_surface@\d+\.set_buffer_scale\((\d+)\))");
     const std::regex view(R"(wp_viewport@\d+\.set_destination\((-?\d+), (-?\d+)\))");
+    const std::regex configure(R"(xdg_toplevel@\d+\.configure\((\d+), (\d+),)");
+    const std::regex bounds(R"(xdg_toplevel@\d+\.configure_bounds\((\d+), (\d+)\))");
     std::istringstream lines(protocolLog);
     std::string line;
     std::smatch match;
     while (std::getline(lines, line)) {
         if (line.find(" -> ") == std::string::npos) {
-            continue;  // only what the program sent
-        }
-        if (std::regex_search(line, match, buffer)) {
+            // What the compositor sent.
+            if (std::regex_search(line, match, configure) && std::stoi(match[1]) > 0) {
+                requests.configuredWidth = std::stoi(match[1]);
+                requests.configuredHeight = std::stoi(match[2]);
+            } else if (std::regex_search(line, match, bounds)) {
+                requests.boundsWidth = std::stoi(match[1]);
+                requests.boundsHeight = std::stoi(match[2]);
+            }
+        } else if (std::regex_search(line, match, buffer)) {
             requests.bufferWidth = std::stoi(match[1]);
             requests.bufferHeight = std::stoi(match[2]);
         } else if (std::regex_search(line, match, scale)) {

@@ -151,8 +151,9 @@ TEST(FractionalScale, TheBufferHoldsTheWindowsDevicePixels)
     model::Settings settings = model::Initial();
     Shown shown = WaitForExactPicture(session, 1.5, settings);
     ASSERT_EQ(shown.difference, "");
-    // As large as the output allows: within one logical pixel of its height.
-    EXPECT_GT((shown.window.height + 1) * 1.5, kOutputSide);
+    // As large as the output allows in logical sizes that make whole device
+    // pixels (even ones at 1.5).
+    EXPECT_GT((shown.window.height + 2) * 1.5, kOutputSide);
     // Keys draw at that scale too.
     ASSERT_TRUE(session.keyboard.Tap(KEY_UP));
     model::PressKey(settings, model::kKeyUp);

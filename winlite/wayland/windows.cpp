@@ -7,6 +7,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include "core/display.h"
 #include "fractional-scale-v1-client-protocol.h"
@@ -29,10 +30,14 @@ int ToDevice(int logical, int scale)
 }
 
 // The logical size whose device size is at most this one, so that a window
-// fitted in device pixels stays inside.
+// fitted in device pixels stays inside; at a fractional scale a multiple of
+// the logical pixels that make whole device pixels (4 at 1.25, 2 at 1.5), so
+// that the compositor shows the buffer one to one instead of resampling it.
 int ToLogical(int device, int scale)
 {
-    return std::max(1, device * kScaleUnit / scale);
+    const int step = kScaleUnit / std::gcd(scale, kScaleUnit);
+    const int logical = device * kScaleUnit / scale;
+    return std::max(step, logical - logical % step);
 }
 
 // The output the window is mostly drawn for: of those it is on, the one of

@@ -1,6 +1,6 @@
-// Force-included into the window procedure's source for the latency driver:
-// routes the paint's platform calls through timing wrappers, so the shell
-// itself stays exactly as shipped.
+// Included ahead of the window procedure's source (probed_wndproc.cpp) for
+// the latency driver: routes the paint's platform calls through timing
+// wrappers, so the shell itself stays exactly as shipped.
 #pragma once
 
 #include <windows.h>

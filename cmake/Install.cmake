@@ -13,10 +13,16 @@ set(WYRENO_PACKAGE_MAINTAINER "" CACHE STRING
   "Name and address of the DEB package's maintainer, as \"Full Name <address>\"")
 
 # Hardened as distributions build programs: checked string and memory
-# functions, and relocations resolved and made read-only at start.
+# functions, and relocations resolved and made read-only at start. The flags
+# go to the program and to every library it links (WYRENO_PROGRAM_LIBRARIES,
+# from shell/); an interface library's sources are compiled as the
+# program's own.
 set(WYRENO_FORTIFY $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>)
-foreach(part wyreno curve winlite_core winlite_api winlite_x11 winlite_x11_text)
-  target_compile_options(${part} PRIVATE ${WYRENO_FORTIFY})
+foreach(part wyreno ${WYRENO_PROGRAM_LIBRARIES})
+  get_target_property(part_type ${part} TYPE)
+  if(NOT part_type STREQUAL INTERFACE_LIBRARY)
+    target_compile_options(${part} PRIVATE ${WYRENO_FORTIFY})
+  endif()
 endforeach()
 target_link_options(wyreno PRIVATE LINKER:-z,relro LINKER:-z,now)
 

@@ -1,26 +1,23 @@
 # shellcheck shell=bash
-# Wine on a private X server, for the Wine tests and for scripts/run.
-# Source this file, then:
+# Wine on a private X server, for the Wine tests, scripts/run and
+# scripts/bench. Source this file (it brings xvfb.sh and wine-route.sh), then:
 #   wyreno_wine_env BUILD_DIR   use the prefix of the route (wine-route.sh) in
 #                               BUILD_DIR: wineprefix, or wineprefix-emulated
 #                               when the 32-bit processes run through qemu
-#   wyreno_start_xvfb           start a private Xvfb and export its DISPLAY
+#   wyreno_start_xvfb           start a private Xvfb (xvfb.sh)
 #   wyreno_prepare_prefix       create the prefix when it is missing
 #   wyreno_stop_wine            stop every Wine process of the prefix that
 #                               wyreno_wine_env chose (nothing before it)
-#   wyreno_stop_xvfb            stop the private Xvfb
+#   wyreno_stop_xvfb            stop the private Xvfb (xvfb.sh)
 # The functions return non-zero on failure; callers run under `set -e` or
 # check the result. Where 32-bit programs run emulated, the caller runs in the
 # route's namespace (wyreno_enter_wine_route) before it uses Wine.
 
 # shellcheck source=scripts/lib/wine-route.sh
 . "$(dirname "${BASH_SOURCE[0]}")/wine-route.sh"
+# shellcheck source=scripts/lib/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
-# Screen size of the private X server: room for the whole window of a
-# 1024-line screen.
-WYRENO_XVFB_SCREEN=${WYRENO_XVFB_SCREEN:-1280x1024x24}
-WYRENO_XVFB_PID=
-WYRENO_XVFB_DIR=
 # The prefix wyreno_wine_env chose; empty until then.
 WYRENO_WINE_PREFIX=
 
@@ -43,42 +40,6 @@ wyreno_wine_env() {
   WYRENO_WINE_PREFIX=$WINEPREFIX
   # A Czech locale makes Windows-1250 the ANSI code page.
   export LC_ALL=cs_CZ.UTF-8
-}
-
-# Starts Xvfb on the first free display number (-displayfd) and waits until
-# it accepts connections.
-wyreno_start_xvfb() {
-  WYRENO_XVFB_DIR=$(mktemp -d "${TMPDIR:-/tmp}/wyreno-xvfb.XXXXXX") || return 1
-  local number_file="$WYRENO_XVFB_DIR/display"
-  Xvfb -displayfd 3 -screen 0 "$WYRENO_XVFB_SCREEN" -nolisten tcp \
-    3>"$number_file" >"$WYRENO_XVFB_DIR/log" 2>&1 &
-  WYRENO_XVFB_PID=$!
-  local tries=0
-  # Xvfb writes the display number once it is ready for clients.
-  until [ -s "$number_file" ]; do
-    if ! kill -0 "$WYRENO_XVFB_PID" 2>/dev/null || [ "$tries" -ge 200 ]; then
-      echo "Xvfb did not start:" >&2
-      cat "$WYRENO_XVFB_DIR/log" >&2
-      return 1
-    fi
-    tries=$((tries + 1))
-    sleep 0.05
-  done
-  local number
-  number=$(head -n 1 "$number_file")
-  export DISPLAY=":$number"
-}
-
-wyreno_stop_xvfb() {
-  if [ -n "$WYRENO_XVFB_PID" ]; then
-    kill "$WYRENO_XVFB_PID" 2>/dev/null || true
-    wait "$WYRENO_XVFB_PID" 2>/dev/null || true
-    WYRENO_XVFB_PID=
-  fi
-  if [ -n "$WYRENO_XVFB_DIR" ]; then
-    rm -rf "$WYRENO_XVFB_DIR"
-    WYRENO_XVFB_DIR=
-  fi
 }
 
 # Only the server of our own prefix: without one, wineserver -k would stop

@@ -23,6 +23,9 @@
 #                             of its own user namespace)
 #   wyreno_emulation_needed   whether the packages of the emulated route are
 #                             needed here (for scripts/deps, before they exist)
+#   wyreno_wine_route_sentence
+#                             the one line that tells the resolved route and
+#                             why, as every script says it
 
 WYRENO_QEMU_I386=${WYRENO_QEMU_I386:-/usr/bin/qemu-i386-static}
 WYRENO_NATIVE_WINESERVER=${WYRENO_NATIVE_WINESERVER:-/usr/lib/wine/wineserver64}
@@ -173,4 +176,12 @@ wyreno_enter_wine_route() {
   done
   exec unshare "${WYRENO_NAMESPACE_OPTIONS[@]}" bash -c "$WYRENO_I386_NAMESPACE_SCRIPT" \
     wyreno-i386 "$(wyreno_i386_binfmt_entry "$WYRENO_QEMU_I386")" "$@"
+}
+
+wyreno_wine_route_sentence() {
+  case "$WYRENO_WINE_ROUTE_IN_USE" in
+    native) echo "Wine runs 32-bit programs natively here: $WYRENO_WINE_ROUTE_REASON" ;;
+    emulated) echo "Wine runs 32-bit programs emulated here, through qemu-i386-static: $WYRENO_WINE_ROUTE_REASON" ;;
+    *) echo "Wine cannot run 32-bit programs here: $WYRENO_WINE_ROUTE_REASON" ;;
+  esac
 }

@@ -24,11 +24,11 @@ fi
 
 wyreno_wine_route
 if [ "$WYRENO_WINE_ROUTE_IN_USE" = none ]; then
-  echo "skipped: Wine cannot run 32-bit programs here: $WYRENO_WINE_ROUTE_REASON"
+  echo "skipped: $(wyreno_wine_route_sentence)"
   exit "$skipped_status"
 fi
 if [ "$WYRENO_WINE_ROUTE_IN_USE" = emulated ] && [ -z "${WYRENO_I386_NAMESPACE:-}" ]; then
-  echo "32-bit programs run emulated through qemu-i386-static: $WYRENO_WINE_ROUTE_REASON" >&2
+  wyreno_wine_route_sentence >&2
 fi
 # The whole session, Xvfb and the Wine server included, in one namespace.
 wyreno_enter_wine_route "$0" "$@"

@@ -10,7 +10,8 @@
 //     | and EndPaint with erase, DefWindowProcA, titles, the paint's device
 //     | context and its point batches
 //     | Display (core/display.h)
-//   display: X11 (winlite/x11), the tests' recorder, a browser canvas
+//   display: X11 (winlite/x11), Wayland (winlite/wayland), a browser canvas
+//     (winlite/web), the tests' recorder (winlite/recording)
 //
 // The core holds every rule of the platform that does not depend on where
 // windows appear; a display only reports what its platform knows (a key's

@@ -1,6 +1,6 @@
 // The display interface of winlite: what the core asks of the place where
-// windows appear (an X server, a browser canvas, the tests' recorder), and
-// the events such a place hands back to the core.
+// windows appear (an X server, a Wayland compositor, a browser canvas, the
+// tests' recorder), and the events such a place hands back to the core.
 //
 // The core holds the platform's window semantics once: classes, windows and
 // their client sizes, the message queue, key messages, system metrics, icon

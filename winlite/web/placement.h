@@ -8,7 +8,7 @@
 namespace winlite::web {
 
 // The work area's size in device pixels and the device pixel ratio, in
-// units of kRatioOne (imports.h hands it over so).
+// units of kWebRatioOne (imports.h hands it over so).
 struct WorkArea {
     int width;
     int height;

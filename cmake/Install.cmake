@@ -1,7 +1,8 @@
 # Installing the native program as a desktop program: the binary, a desktop
 # entry whose StartupWMClass is the window's WM_CLASS class (the window class
-# name), the icon in the hicolor theme at its one size, 32 x 32, the manual
-# page wyreno(6) and the licence. CPack makes a DEB package of the same files,
+# name) and whose name is the Wayland app_id, the icon in the hicolor theme at
+# the sizes launchers use, the AppStream metainfo that software centres list,
+# the manual page wyreno(6) and the licence. CPack makes a DEB package of the same files,
 # with the packager's changelog:
 #   cmake --install build/linux --strip --prefix /usr/local
 #   cd build/linux && cpack -G DEB
@@ -25,6 +26,32 @@ foreach(part wyreno ${WYRENO_PROGRAM_LIBRARIES})
   endif()
 endforeach()
 target_link_options(wyreno PRIVATE LINKER:-z,relro LINKER:-z,now)
+
+# The desktop's name for the program: the desktop entry's and the metainfo's
+# file names, the metainfo's component id and the Wayland window's app_id.
+set(WYRENO_DESKTOP_ID cz.wyreno.wyreno)
+
+# The AppStream metainfo. Its homepage and screenshot are wherever the
+# packager publishes the project: given, they go in; left empty, the
+# metainfo names neither (it is valid either way).
+set(WYRENO_HOMEPAGE "" CACHE STRING
+  "Address of the project's home page, where docs/screenshot.png is published as screenshot.png")
+set(WYRENO_METAINFO ${CMAKE_CURRENT_BINARY_DIR}/${WYRENO_DESKTOP_ID}.metainfo.xml)
+set(WYRENO_VERSION 1.0.0)
+set(WYRENO_RELEASE_DAY 2026-12-13)
+set(WYRENO_METAINFO_LINKS "")
+if(WYRENO_HOMEPAGE)
+  string(REGEX REPLACE "/+$" "" homepage "${WYRENO_HOMEPAGE}")
+  string(CONCAT WYRENO_METAINFO_LINKS "\n"
+    "  <url type=\"homepage\">${homepage}/</url>\n"
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>The curve at its first settings</caption>\n"
+    "      <image>${homepage}/screenshot.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/res/${WYRENO_DESKTOP_ID}.metainfo.xml.in ${WYRENO_METAINFO} @ONLY)
 
 # The manual page, compressed as Debian keeps them (gzip -9, no time stamp).
 find_program(WYRENO_GZIP gzip REQUIRED)
@@ -59,16 +86,18 @@ file(WRITE ${WYRENO_COPYRIGHT}
   "${license_text}")
 
 install(TARGETS wyreno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/res/wyreno.desktop
+install(FILES ${PROJECT_SOURCE_DIR}/res/${WYRENO_DESKTOP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${WYRENO_ICON_PNG}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${WYRENO_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${WYRENO_THEME_ICONS_DIR}/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+  PATTERN .drawn EXCLUDE)
 install(FILES ${WYRENO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${WYRENO_COPYRIGHT} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/wyreno)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wyreno)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${WYRENO_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rolling-circle curve drawn pixel by pixel")
 set(CPACK_PACKAGE_DESCRIPTION
   "Wyřeno draws one hypotrochoid, the path of a pen fixed to a wheel\nrolling inside a ring, pixel by pixel in a black window. The keyboard\nsets the ring and wheel sizes, the pen's distance from the wheel centre\nand the colour.")

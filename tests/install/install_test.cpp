@@ -1,9 +1,10 @@
-// The installed program as a desktop and a packager see it: cmake --install
-// puts the stripped binary, a desktop entry, the icon in the hicolor theme,
-// the manual page and the licence under a prefix, and the DEB package holds
-// the same files and its changelog, and passes lintian. The icon is read back
-// with an independent decoder (ImageMagick) and compared with the program's
-// picture.
+// The installed program as a desktop, a software centre and a packager see
+// it: cmake --install puts the stripped binary, a desktop entry, the icon in
+// the hicolor theme at every size launchers use, the AppStream metainfo, the
+// manual page and the licence under a prefix, and the DEB package holds the
+// same files and its changelog, passes lintian, and dpkg removes every file
+// it put in. Each icon is read back with an independent decoder
+// (ImageMagick) and compared with the program's picture.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -29,8 +30,13 @@ namespace fs = std::filesystem;
 constexpr std::size_t kBytesPerPixel = 4;  // red, green, blue, alpha
 constexpr const char* kWindowClass = "WyrenoWndCls";  // the window's WM_CLASS class
 constexpr const char* kBinary = "usr/bin/wyreno";
-constexpr const char* kDesktopEntry = "usr/share/applications/wyreno.desktop";
-constexpr const char* kIcon = "usr/share/icons/hicolor/32x32/apps/wyreno.png";
+constexpr const char* kDesktopId = "cz.wyreno.wyreno";
+constexpr const char* kDesktopEntry = "usr/share/applications/cz.wyreno.wyreno.desktop";
+constexpr const char* kMetainfo = "usr/share/metainfo/cz.wyreno.wyreno.metainfo.xml";
+// The icon's sizes in the hicolor theme: each is the 32 x 32 picture enlarged
+// by the largest whole number of pixels that fits, centred.
+constexpr int kIconSides[] = {32, 48, 64, 96, 128, 256, 512};
+constexpr int kIconSide = 32;
 constexpr const char* kManualPage = "usr/share/man/man6/wyreno.6.gz";
 constexpr const char* kCopyright = "usr/share/doc/wyreno/copyright";
 constexpr const char* kChangelog = "usr/share/doc/wyreno/changelog.gz";
@@ -102,33 +108,47 @@ std::map<std::string, std::string> ReadDesktopEntry(const fs::path& file)
     return entries;
 }
 
-// Fails unless the PNG decodes to the program's icon, transparency included.
-testing::AssertionResult IsTheIcon(const fs::path& png)
+std::string IconPath(int side)
+{
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    return "usr/share/icons/hicolor/" + size + "/apps/wyreno.png";
+}
+
+// Fails unless the PNG decodes to the program's icon enlarged by whole pixels
+// to fill a side x side square as far as it can, centred, transparency
+// included.
+testing::AssertionResult IsTheIcon(const fs::path& png, int side)
 {
     const Output decoded = RunCommand("convert " + Quoted(png) + " -depth 8 rgba:-");
     const std::vector<std::uint32_t> icon = model::IconPixels();
-    const std::size_t expectedBytes = icon.size() * kBytesPerPixel;
-    if (decoded.status != 0 || decoded.text.size() != expectedBytes) {
+    const std::size_t pixels = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    if (decoded.status != 0 || decoded.text.size() != pixels * kBytesPerPixel) {
         return testing::AssertionFailure() << "ImageMagick read " << decoded.text.size()
                                            << " bytes (status " << decoded.status << ")";
     }
-    const Output size = RunCommand("identify -format '%wx%h' " + Quoted(png));
-    if (size.text != "32x32") {
-        return testing::AssertionFailure() << "the icon is " << size.text;
-    }
+    const int scale = side / kIconSide;
+    const int margin = (side - kIconSide * scale) / 2;
     int wrong = 0;
-    for (std::size_t at = 0; at < icon.size(); ++at) {
-        const auto* rgba =
-            reinterpret_cast<const unsigned char*>(decoded.text.data()) + at * kBytesPerPixel;
-        if (icon[at] == 0) {
-            wrong += rgba[3] != 0 ? 1 : 0;
-            continue;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const auto* rgba = reinterpret_cast<const unsigned char*>(decoded.text.data()) +
+                               (static_cast<std::size_t>(y) * side + x) * kBytesPerPixel;
+            const int iconX = x - margin;
+            const int iconY = y - margin;
+            const bool inside = iconX >= 0 && iconY >= 0 && iconX < kIconSide * scale &&
+                                iconY < kIconSide * scale;
+            const std::uint32_t rgb =
+                inside ? icon[static_cast<std::size_t>(iconY / scale) * kIconSide + iconX / scale]
+                       : 0;
+            if (rgb == 0) {
+                wrong += rgba[3] != 0 ? 1 : 0;
+                continue;
+            }
+            wrong += rgba[0] != ((rgb >> 16) & 0xFFU) || rgba[1] != ((rgb >> 8) & 0xFFU) ||
+                             rgba[2] != (rgb & 0xFFU) || rgba[3] != 0xFF
+                         ? 1
+                         : 0;
         }
-        const std::uint32_t rgb = icon[at];
-        wrong += rgba[0] != ((rgb >> 16) & 0xFFU) || rgba[1] != ((rgb >> 8) & 0xFFU) ||
-                         rgba[2] != (rgb & 0xFFU) || rgba[3] != 0xFF
-                     ? 1
-                     : 0;
     }
     if (wrong == 0) {
         return testing::AssertionSuccess();
@@ -174,12 +194,37 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconUnderThePrefix)
     std::map<std::string, std::string> entry = ReadDesktopEntry(base / kDesktopEntry);
     EXPECT_EQ(entry["Type"], "Application");
     EXPECT_EQ(entry["Exec"], "wyreno");
-    EXPECT_EQ(entry["Icon"], "wyreno");
     EXPECT_EQ(entry["StartupWMClass"], kWindowClass);  // the window is the entry's
     EXPECT_EQ(entry["Name"], "Wy\xc5\x99" "eno");
 
-    ASSERT_TRUE(fs::exists(base / kIcon)) << kIcon << " is missing";
-    EXPECT_TRUE(IsTheIcon(base / kIcon));
+    EXPECT_EQ(entry["Icon"], "wyreno");
+
+    for (const int side : kIconSides) {
+        const std::string icon = IconPath(side);
+        if (!fs::exists(base / icon)) {
+            ADD_FAILURE() << icon << " is missing";
+            continue;
+        }
+        EXPECT_TRUE(IsTheIcon(base / icon, side)) << icon;
+    }
+
+    // The software centre's entry: valid, and launching the desktop entry.
+    ASSERT_TRUE(fs::exists(base / kMetainfo)) << kMetainfo << " is missing";
+    if (RunCommand("command -v appstreamcli").status == 0) {
+        const Output metainfo =
+            RunCommand("appstreamcli validate --no-net " + Quoted(base / kMetainfo));
+        EXPECT_EQ(metainfo.status, 0) << metainfo.text;
+    } else {
+        ADD_FAILURE() << "appstreamcli is not installed (scripts/deps installs appstream)";
+    }
+    std::ifstream metainfoFile(base / kMetainfo);
+    const std::string metainfoText((std::istreambuf_iterator<char>(metainfoFile)),
+                                   std::istreambuf_iterator<char>());
+    EXPECT_NE(metainfoText.find(std::string("<id>") + kDesktopId + "</id>"), std::string::npos);
+    EXPECT_NE(metainfoText.find(std::string("<launchable type=\"desktop-id\">") + kDesktopId +
+                                ".desktop</launchable>"),
+              std::string::npos)
+        << metainfoText;
 
     // Installed with --strip: no symbol table.
     const Output sections = RunCommand("readelf -S " + Quoted(base / kBinary));
@@ -205,12 +250,17 @@ TEST(Install, PutsTheProgramItsDesktopEntryAndItsIconUnderThePrefix)
             files.push_back(fs::relative(item.path(), base).string());
         }
     }
+    std::vector<std::string> expected = {kBinary, kDesktopEntry, kMetainfo, kCopyright,
+                                         kManualPage};
+    for (const int side : kIconSides) {
+        expected.push_back(IconPath(side));
+    }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{kBinary, kDesktopEntry, kCopyright, kIcon,
-                                               kManualPage}));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
 }
 
-TEST(Install, TheDebPackageHoldsTheSameFilesAndPassesLintian)
+TEST(Install, TheDebPackageHoldsTheSameFilesInstallsRemovesCleanlyAndPassesLintian)
 {
     Scratch packages;
     ASSERT_FALSE(packages.path().empty());
@@ -221,8 +271,13 @@ TEST(Install, TheDebPackageHoldsTheSameFilesAndPassesLintian)
 
     const Output contents = RunCommand("dpkg-deb -c " + Quoted(deb));
     ASSERT_EQ(contents.status, 0) << contents.text;
-    for (const char* file : {kBinary, kDesktopEntry, kIcon, kManualPage, kCopyright, kChangelog}) {
-        EXPECT_NE(contents.text.find(std::string("./") + file), std::string::npos)
+    std::vector<std::string> packaged = {kBinary,     kDesktopEntry, kMetainfo,
+                                         kManualPage, kCopyright,    kChangelog};
+    for (const int side : kIconSides) {
+        packaged.push_back(IconPath(side));
+    }
+    for (const std::string& file : packaged) {
+        EXPECT_NE(contents.text.find("./" + file), std::string::npos)
             << file << " is not in the package:\n" << contents.text;
     }
     const Output control =
@@ -232,6 +287,32 @@ TEST(Install, TheDebPackageHoldsTheSameFilesAndPassesLintian)
     EXPECT_NE(control.text.find(std::string("Maintainer: ") + kTestMaintainer),
               std::string::npos)
         << control.text;
+
+    // dpkg, into a root of its own, puts every file in and takes every file
+    // and folder out again; only its own database is left.
+    Scratch target;
+    ASSERT_FALSE(target.path().empty());
+    const fs::path database = fs::path(target.path()) / "var/lib/dpkg";
+    fs::create_directories(database / "info");
+    fs::create_directories(database / "updates");
+    std::ofstream(database / "status").close();
+    const std::string dpkg = "dpkg --root=" + Quoted(target.path()) + " --log=/dev/null ";
+    const Output unpacked = RunCommand(dpkg + "--force-depends -i " + Quoted(deb));
+    ASSERT_EQ(unpacked.status, 0) << unpacked.text;
+    for (const std::string& file : packaged) {
+        EXPECT_TRUE(fs::exists(fs::path(target.path()) / file)) << file << " not installed";
+    }
+    const Output removed = RunCommand(dpkg + "-r wyreno");
+    ASSERT_EQ(removed.status, 0) << removed.text;
+    std::string left;
+    for (const auto& item : fs::recursive_directory_iterator(target.path())) {
+        const fs::path relative = fs::relative(item.path(), target.path());
+        if (relative != "var" && relative != "var/lib" &&
+            relative.string().rfind("var/lib/dpkg", 0) != 0) {
+            left += relative.string() + "\n";
+        }
+    }
+    EXPECT_EQ(left, "") << "left behind after removal";
 
     if (RunCommand("command -v lintian").status != 0) {
         GTEST_SKIP() << "lintian is not installed (scripts/deps installs it)";

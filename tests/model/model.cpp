@@ -209,6 +209,34 @@ std::vector<std::uint8_t> LitPixels(const Settings& settings, int clientWidth, i
     return lit;
 }
 
+std::string SettingsDifference(const Settings& actual, const Settings& expected)
+{
+    const auto number = [](int value) { return std::to_string(value); };
+    const auto percent = [](int value) { return std::to_string(value) + "%"; };
+    const auto colour = [](std::uint32_t value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
+        return std::string(text);
+    };
+    std::string difference;
+    const auto tell = [&difference](bool same, const char* what, const std::string& shown,
+                                    const std::string& wanted) {
+        if (!same) {
+            difference += (difference.empty() ? "" : "; ") + std::string(what) + " " + shown +
+                          ", expected " + wanted;
+        }
+    };
+    tell(actual.ringSize == expected.ringSize, "ring", number(actual.ringSize),
+         number(expected.ringSize));
+    tell(actual.wheelSize == expected.wheelSize, "wheel", number(actual.wheelSize),
+         number(expected.wheelSize));
+    tell(actual.penPercent == expected.penPercent, "pen", percent(actual.penPercent),
+         percent(expected.penPercent));
+    tell(actual.penColor == expected.penColor, "pen colour", colour(actual.penColor),
+         colour(expected.penColor));
+    return difference;
+}
+
 std::string PictureDifference(const Settings& settings, int clientWidth, int clientHeight,
                               const ShownPicture& shown)
 {

@@ -70,6 +70,10 @@ void Apply(Settings& settings, Command command, int digit = 0);
 void PressKey(Settings& settings, unsigned virtualKey);
 // The colour a digit selects, 0x00BBGGRR.
 std::uint32_t DigitColour(int digit);
+// How settings differ from the expected ones: each of the four that differs
+// with both values ("ring 12, expected 11; pen colour 0x000000FF, expected
+// 0x00965AF0"). Empty when they agree in all four.
+std::string SettingsDifference(const Settings& actual, const Settings& expected);
 
 // The wheel size the curve is drawn with: the largest not above the stored
 // one that shares no factor with the ring.

@@ -1,74 +1,62 @@
-// The Wayland display's canvas against a plain picture drawn pixel by pixel:
-// erasing by the marks must leave exactly what filling every pixel leaves,
-// and bringing an older picture up to date must copy what the paint leaves
-// and nothing that it fills.
+// The displays' canvas beside its plain twin: erasing by the marks (or by
+// the drawn rectangle once they run out) must leave exactly what filling
+// every pixel leaves, and bringing an older picture up to date must copy
+// what the paint leaves and nothing that it fills.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
-#include "wayland/canvas.h"
+#include "support/canvas.h"
+#include "twin_picture.h"
 
 namespace {
 
+using twin::RandomStep;
+using twin::RandomSteps;
+using twin::TwinPicture;
 using winlite::core::DisplayPoint;
-using winlite::wayland::Canvas;
-using winlite::wayland::CatchUp;
-using winlite::wayland::Copy;
-using winlite::wayland::Draw;
-using winlite::wayland::Fill;
-using winlite::wayland::FillingOver;
-using winlite::wayland::Outdated;
+using winlite::support::Canvas;
+using winlite::support::CatchUp;
+using winlite::support::Copy;
+using winlite::support::Draw;
+using winlite::support::Fill;
+using winlite::support::FillingOver;
+using winlite::support::Outdated;
 
 constexpr std::uint32_t kBlack = 0;
 constexpr std::uint32_t kViolet = 0x00F05A96;
 constexpr std::uint32_t kGreen = 0x0000FF00;
 
-// A canvas over memory of its own, and the same picture drawn the plain way.
+// A canvas over memory of its own, all black, and its plain twin.
 struct Picture {
     Picture(int width, int height, std::size_t markCapacity)
         : pixels(static_cast<std::size_t>(width * height)), marks(markCapacity),
-          expected(pixels.size())
+          twin(width, height)
     {
         canvas.pixels = pixels.data();
         canvas.width = width;
         canvas.height = height;
         canvas.marks = markCapacity > 0 ? marks.data() : nullptr;
         canvas.markCapacity = markCapacity;
-        canvas.plain = markCapacity > 0;  // all zero: black
+        winlite::support::StartPlain(canvas, kBlack);
     }
 
     void Fill(const RECT& area, std::uint32_t pixel)
     {
-        winlite::wayland::Fill(canvas, area, pixel);
-        for (LONG y = area.top; y < area.bottom; ++y) {
-            for (LONG x = area.left; x < area.right; ++x) {
-                At(x, y) = pixel;
-            }
-        }
+        winlite::support::Fill(canvas, area, pixel);
+        twin.Fill(area, pixel);
     }
 
     void Draw(const std::vector<DisplayPoint>& points, std::uint32_t pixel)
     {
-        winlite::wayland::Draw(canvas, points.data(), static_cast<int>(points.size()), pixel);
-        for (const DisplayPoint& point : points) {
-            if (point.x >= 0 && point.y >= 0 && point.x < canvas.width &&
-                point.y < canvas.height) {
-                At(point.x, point.y) = pixel;
-            }
-        }
-    }
-
-    std::uint32_t& At(LONG x, LONG y)
-    {
-        return expected[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width) +
-                        static_cast<std::size_t>(x)];
+        winlite::support::Draw(canvas, points.data(), static_cast<int>(points.size()), pixel);
+        twin.Draw(points, pixel);
     }
 
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint32_t> marks;
-    std::vector<std::uint32_t> expected;
+    TwinPicture twin;
     Canvas canvas;
 };
 
@@ -118,6 +106,13 @@ TEST(Canvas, ErasingByTheMarksLeavesWhatFillingEveryPixelLeaves)
         {"another background", 64,
          {{whole, kGreen, Diagonal(10), kViolet}, {whole, kGreen, Diagonal(4), kBlack},
           {RECT{0, 0, 12, 5}, kGreen, {}, kBlack}, {whole, kBlack, {}, kBlack}}},
+        {"an empty fill changes nothing", 64,
+         {{whole, kBlack, Diagonal(10), kViolet}, {RECT{3, 3, 3, 8}, kGreen, {}, kBlack},
+          {RECT{5, 2, 9, 2}, kBlack, {}, kBlack}, {whole, kBlack, {}, kBlack}}},
+        {"marks run out, then erased in part and whole", 4,
+         {{whole, kBlack, Diagonal(3), kViolet}, {RECT{0, 0, 12, 4}, kBlack, Diagonal(6, 3), kGreen},
+          {RECT{0, 0, 6, 10}, kBlack, {}, kBlack}, {whole, kBlack, Diagonal(2), kViolet},
+          {whole, kBlack, {}, kBlack}}},
         {"points outside the canvas", 64,
          {{whole, kBlack, {{-1, 0}, {12, 3}, {4, 10}, {11, 9}}, kViolet},
           {whole, kBlack, {}, kBlack}}},
@@ -128,7 +123,7 @@ TEST(Canvas, ErasingByTheMarksLeavesWhatFillingEveryPixelLeaves)
         for (const Paint& paint : test.paints) {
             picture.Fill(paint.erase, paint.eraseColor);
             picture.Draw(paint.points, paint.pointColor);
-            ASSERT_EQ(picture.pixels, picture.expected);
+            ASSERT_EQ(picture.pixels, picture.twin.Pixels());
         }
     }
 }
@@ -138,30 +133,17 @@ TEST(Canvas, RandomPaintsMatchThePlainPicture)
     constexpr int kWidth = 13;
     constexpr int kHeight = 9;
     const std::uint32_t colors[] = {kBlack, kBlack, kViolet, kGreen};
-    std::mt19937 random(20261213);
-    const auto Between = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    RandomSteps steps(kWidth, kHeight, 12, 4);
     // Few marks, so that some paints overflow them.
     Picture picture(kWidth, kHeight, 24);
     for (int step = 0; step < 2000; ++step) {
-        const std::uint32_t color = colors[Between(0, 3)];
-        if (Between(0, 2) == 0) {
-            const LONG left = Between(0, kWidth);
-            const LONG top = Between(0, kHeight);
-            const bool whole = Between(0, 1) == 0;
-            picture.Fill(whole ? RECT{0, 0, kWidth, kHeight}
-                               : RECT{left, top, Between(left, kWidth), Between(top, kHeight)},
-                         color);
+        const RandomStep next = steps.Next();
+        if (next.fill) {
+            picture.Fill(next.area, colors[next.color]);
         } else {
-            std::vector<DisplayPoint> points(static_cast<std::size_t>(Between(1, 12)));
-            for (DisplayPoint& point : points) {
-                point = DisplayPoint{static_cast<std::int16_t>(Between(0, kWidth - 1)),
-                                     static_cast<std::int16_t>(Between(0, kHeight - 1))};
-            }
-            picture.Draw(points, color);
+            picture.Draw(next.points, colors[next.color]);
         }
-        ASSERT_EQ(picture.pixels, picture.expected) << "step " << step;
+        ASSERT_EQ(picture.pixels, picture.twin.Pixels()) << "step " << step;
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "keyboard/keyboard.h"
+#include "support/keyboard.h"
 
 #ifdef WYRENO_HAVE_XKBCOMMON
 #include <xkbcommon/xkbcommon.h>

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "model.h"
+
 namespace {
 
 using curve::CurveSettings;
@@ -88,10 +90,7 @@ TEST(Stepping, KeepsEveryBoundAndSkipsSharedFactors)
     for (const StepCase& c : cases) {
         CurveSettings s = c.before;
         c.step(s);
-        EXPECT_EQ(s.ringSize, c.after.ringSize) << c.name;
-        EXPECT_EQ(s.wheelSize, c.after.wheelSize) << c.name;
-        EXPECT_EQ(s.penPercent, c.after.penPercent) << c.name;
-        EXPECT_EQ(s.penColor, c.after.penColor) << c.name;
+        EXPECT_EQ(model::SettingsDifference(s, c.after), "") << c.name;
     }
 }
 

@@ -155,10 +155,7 @@ TEST_F(ShellAbuseTest, AKeyFloodIsHandledKeyByKeyAndPaintedOnceAtTheEnd)
         rec::PostMessage(window_, WM_KEYDOWN, key, 0);
     }
     RunUntilIdle();
-    EXPECT_EQ(curve::Settings.ringSize, expected.ringSize);
-    EXPECT_EQ(curve::Settings.wheelSize, expected.wheelSize);
-    EXPECT_EQ(curve::Settings.penPercent, expected.penPercent);
-    EXPECT_EQ(curve::Settings.penColor, expected.penColor);
+    EXPECT_EQ(model::SettingsDifference(curve::Settings, expected), "");
     EXPECT_EQ(Count(CallKind::InvalidateRect), bound);
     EXPECT_EQ(Count(CallKind::BeginPaint), 1) << "one paint after the flood";
     ExpectLastPaintExact(600, 600);
@@ -207,12 +204,7 @@ TEST_F(ShellAbuseTest, EveryVirtualKeyActsOnlyWhenBound)
         EXPECT_EQ(rec::SendMessage(window_, WM_KEYDOWN, key, 0), 0) << key;
         EXPECT_TRUE(rec::Calls().empty()) << "key " << key;
     }
-    const curve::CurveSettings& s = curve::Settings;
-    const curve::CurveSettings initial = model::Initial();
-    EXPECT_EQ(s.ringSize, initial.ringSize);
-    EXPECT_EQ(s.wheelSize, initial.wheelSize);
-    EXPECT_EQ(s.penPercent, initial.penPercent);
-    EXPECT_EQ(s.penColor, initial.penColor);
+    EXPECT_EQ(model::SettingsDifference(curve::Settings, model::Initial()), "");
 
     // Every code but Escape posted at once: only the bound ones step.
     rec::ClearCalls();
@@ -229,10 +221,7 @@ TEST_F(ShellAbuseTest, EveryVirtualKeyActsOnlyWhenBound)
     EXPECT_EQ(bound, 26);
     EXPECT_EQ(Count(CallKind::InvalidateRect), bound);
     EXPECT_EQ(Count(CallKind::DestroyWindow), 0);
-    EXPECT_EQ(curve::Settings.ringSize, expected.ringSize);
-    EXPECT_EQ(curve::Settings.wheelSize, expected.wheelSize);
-    EXPECT_EQ(curve::Settings.penPercent, expected.penPercent);
-    EXPECT_EQ(curve::Settings.penColor, expected.penColor);
+    EXPECT_EQ(model::SettingsDifference(curve::Settings, expected), "");
     ExpectLastPaintExact(600, 600);
 }
 

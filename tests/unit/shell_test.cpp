@@ -103,10 +103,7 @@ TEST_F(ShellTest, EveryBoundKeyStepsAndInvalidatesWithEraseEvenAtABound)
         curve::Settings = c.before;
         rec::ClearCalls();
         EXPECT_EQ(rec::SendMessage(window, WM_KEYDOWN, c.key, 0x00010001), 0) << c.name;
-        EXPECT_EQ(curve::Settings.ringSize, after.ringSize) << c.name;
-        EXPECT_EQ(curve::Settings.wheelSize, after.wheelSize) << c.name;
-        EXPECT_EQ(curve::Settings.penPercent, after.penPercent) << c.name;
-        EXPECT_EQ(curve::Settings.penColor, after.penColor) << c.name;
+        EXPECT_EQ(model::SettingsDifference(curve::Settings, after), "") << c.name;
         ASSERT_EQ(rec::Calls().size(), 1U) << c.name;
         EXPECT_EQ(rec::Calls()[0].kind, CallKind::InvalidateRect) << c.name;
         EXPECT_EQ(rec::Calls()[0].a, 1) << c.name;

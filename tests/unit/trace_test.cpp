@@ -51,14 +51,16 @@ struct GeometryCase {
     float centreDistance;
     float penDistance;
     float spinRatio;
+    std::uint32_t spinRatioBits;  // the stored ratio less one, rounded to float
 };
 
 TEST(ComputeGeometry, RoundsEachQuantityToFloat)
 {
     const GeometryCase cases[] = {
-        {{11, 7, 50, 0}, 300, 7, 11.0F / 7.0F, 160.0F, 140.0F, 0.5714285F},
-        {{12, 10, 100, 0}, 300, 7, 12.0F / 7.0F, 125.0F, 175.0F, 0.7142857F},
-        {{50, 49, 100, 0}, 300, 49, 50.0F / 49.0F, 6.0F, 294.0F, static_cast<float>(50.0 / 49.0 - 1.0)},
+        {{11, 7, 50, 0}, 300, 7, 11.0F / 7.0F, 160.0F, 140.0F, 0.5714285F, 0x3F124924U},
+        {{12, 10, 100, 0}, 300, 7, 12.0F / 7.0F, 125.0F, 175.0F, 0.7142857F, 0x3F36DB6EU},
+        // Not the float nearest 50 / 49 - 1 (0x3CA72F05): the ratio is rounded first.
+        {{50, 49, 100, 0}, 300, 49, 50.0F / 49.0F, 6.0F, 294.0F, 0.0204082F, 0x3CA72F00U},
     };
     for (const GeometryCase& c : cases) {
         const curve::TraceGeometry g = curve::ComputeGeometry(c.radius, c.settings);
@@ -67,7 +69,7 @@ TEST(ComputeGeometry, RoundsEachQuantityToFloat)
         EXPECT_EQ(g.centreDistance, c.centreDistance);
         EXPECT_EQ(g.penDistance, c.penDistance);
         EXPECT_NEAR(g.spinRatio, c.spinRatio, 1e-6F);
-        EXPECT_EQ(Bits(g.spinRatio), Bits(curve::StoreFloat(static_cast<double>(g.toothRatio) - 1.0)));
+        EXPECT_EQ(Bits(g.spinRatio), c.spinRatioBits);
     }
 }
 
@@ -79,6 +81,7 @@ struct TraceCase {
     long count;
     curve::CurvePoint first;
     int result;
+    int top = -1;  // the smallest y the curve reaches, where the row checks it
 };
 
 TEST(TraceCurve, MatchesTheKnownFigures)
@@ -91,7 +94,7 @@ TEST(TraceCurve, MatchesTheKnownFigures)
         {"shared stored wheel sweeps 20 pi", 600, 600, {12, 10, 100, 0}, 20949, {534, 164}, 7},
         {"heaviest", 600, 600, {50, 49, 100, 0}, 102612, {-1, -1}, 49},
         {"float sum reaches the radius", 600, 600, {11, 10, 1, 0}, 20949, {600, 300}, 10},
-        {"ring 4 stored wheel 2", 600, 600, {4, 2, 50, 0}, 4189, {600, 300}, 1},
+        {"ring 4 stored wheel 2 reaches the top", 600, 600, {4, 2, 50, 0}, 4189, {600, 300}, 1, 0},
         {"minimised 0x0", 0, 0, {11, 7, 50, 0}, 0, {-1, -1}, 7},
         {"too small keeps the stored wheel", 19, 19, {14, 7, 50, 0}, 0, {-1, -1}, 7},
         {"ring 14 wheel 7 shows 5", 600, 600, {14, 7, 50, 0}, 14663, {-1, -1}, 5},
@@ -104,6 +107,9 @@ TEST(TraceCurve, MatchesTheKnownFigures)
         if (c.first.x >= 0) {
             EXPECT_EQ(s.first.x, c.first.x) << c.name;
             EXPECT_EQ(s.first.y, c.first.y) << c.name;
+        }
+        if (c.top >= 0) {
+            EXPECT_EQ(s.minY, c.top) << c.name;
         }
     }
 }
@@ -125,13 +131,6 @@ TEST(TraceCurve, StaysWithinTheSquareOfTwiceTheRadius)
             EXPECT_LE(s.maxY, 2 * radius);
         }
     }
-}
-
-TEST(TraceCurve, RingFourWithStoredWheelTwoReachesTheTop)
-{
-    int result = 0;
-    const Summary s = Trace(600, 600, {4, 2, 50, 0}, &result);
-    EXPECT_EQ(s.minY, 0);
 }
 
 TEST(TraceCurve, PointCountDependsOnlyOnTheStoredWheel)

@@ -1,15 +1,15 @@
 // The web display's pixel buffer and what it puts on the canvas, natively:
 // the browser's side is replaced by a canvas of plain memory here. Whatever
 // the display leaves out of erasing or uploading, the canvas must show after
-// each paint exactly what naive drawing shows.
+// each paint exactly what its plain twin shows.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
+#include "twin_picture.h"
 #include "web/display.h"
 #include "web/imports.h"
 
@@ -87,8 +87,7 @@ constexpr std::uint32_t kOpaque = 0xFF000000U;
 constexpr int kWidth = 150;
 constexpr int kHeight = 100;
 
-// The display under test beside a naive buffer that every fill and point
-// goes to in full.
+// The display under test beside its plain twin.
 class WebDisplayPaint : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,44 +101,34 @@ protected:
         ASSERT_EQ(opened.clientWidth, kWidth);
         ASSERT_EQ(opened.clientHeight, kHeight);
         id_ = opened.id;
-        naive_.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
     }
 
     void Fill(const RECT& area, COLORREF color)
     {
         display_.FillRectangle(id_, area, color);
-        for (LONG y = area.top; y < area.bottom; ++y) {
-            for (LONG x = area.left; x < area.right; ++x) {
-                naive_[y * kWidth + x] = kOpaque | color;
-            }
-        }
+        twin_.Fill(area, kOpaque | color);
     }
 
     void Draw(const std::vector<core::DisplayPoint>& points, COLORREF color)
     {
         display_.DrawPoints(id_, points.data(), static_cast<int>(points.size()), color);
-        for (const core::DisplayPoint& point : points) {
-            naive_[point.y * kWidth + point.x] = kOpaque | color;
-        }
+        twin_.Draw(points, kOpaque | color);
     }
 
-    // Ends the paint; the canvas must then show the naive buffer.
+    // Ends the paint; the canvas must then show the twin.
     void EndPaint(const char* what)
     {
         display_.EndPaint(id_);
-        ASSERT_EQ(gBrowser.canvas.size(), naive_.size());
-        long wrong = 0;
-        for (std::size_t i = 0; i < naive_.size(); ++i) {
-            wrong += gBrowser.canvas[i] != naive_[i] ? 1 : 0;
-        }
-        EXPECT_EQ(wrong, 0) << what << ": pixels the canvas shows wrong";
+        ASSERT_EQ(gBrowser.canvas.size(), twin_.Pixels().size());
+        EXPECT_EQ(twin_.Differences(gBrowser.canvas), 0)
+            << what << ": pixels the canvas shows wrong";
     }
 
     void WholeFill(COLORREF color) { Fill(RECT{0, 0, kWidth, kHeight}, color); }
 
     winlite::web::WebDisplay display_;
     core::DisplayWindow id_ = core::kNoDisplayWindow;
-    std::vector<std::uint32_t> naive_;
+    twin::TwinPicture twin_{kWidth, kHeight};
 };
 
 // A ring of points around (cx, cy), as a curve in the client.
@@ -198,7 +187,7 @@ TEST_F(WebDisplayPaint, RepaintsOfCurvesShowExactlyWhatWasDrawn)
 
 TEST_F(WebDisplayPaint, ManyPointsAreErasedByTheirRectangle)
 {
-    // More points than the display keeps: every pixel of a band, twice.
+    // More points than the canvas marks: every pixel of a band, twice.
     std::vector<core::DisplayPoint> band;
     for (int y = 20; y < 80; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -222,25 +211,15 @@ TEST_F(WebDisplayPaint, RandomPaintsShowExactlyWhatWasDrawn)
     // no known colour.
     WholeFill(kBlack);
     EndPaint("the first paint");
-    std::mt19937 random(20261213);
+    twin::RandomSteps steps(kWidth, kHeight, 400, 5);
     const COLORREF colors[] = {kBlack, kBlack, kBlack, kRed, kGreen};
     for (int paint = 0; paint < 200; ++paint) {
         for (int step = 0; step < 4; ++step) {
-            const COLORREF color = colors[random() % 5];
-            if (random() % 3 == 0) {
-                const int left = static_cast<int>(random() % kWidth);
-                const int top = static_cast<int>(random() % kHeight);
-                const int right = left + 1 + static_cast<int>(random() % (kWidth - left));
-                const int bottom = top + 1 + static_cast<int>(random() % (kHeight - top));
-                Fill(random() % 2 == 0 ? RECT{0, 0, kWidth, kHeight} : RECT{left, top, right, bottom},
-                     color);
+            const twin::RandomStep next = steps.Next();
+            if (next.fill) {
+                Fill(next.area, colors[next.color]);
             } else {
-                std::vector<core::DisplayPoint> points(1 + random() % 400);
-                for (core::DisplayPoint& point : points) {
-                    point = core::DisplayPoint{static_cast<std::int16_t>(random() % kWidth),
-                                               static_cast<std::int16_t>(random() % kHeight)};
-                }
-                Draw(points, color);
+                Draw(next.points, colors[next.color]);
             }
         }
         EndPaint("a random paint");

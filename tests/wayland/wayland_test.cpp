@@ -37,16 +37,22 @@ std::string RecordPath()
     return "/tmp/wyreno-keys-" + std::to_string(getpid()) + ".txt";
 }
 
+// The program with a record of the keys its display reports (key_record.cpp):
+// where WINLITE_KEY_RECORD names a file, a line "press", "repeat" or
+// "release" and the virtual-key code for each.
+constexpr const char* kKeyRecordingProgram = WYRENO_KEY_RECORD_PATH;
+
 // sway, the test keyboard, and the program started on them.
 struct Session {
     explicit Session(const SwayOptions& options = {},
-                     const std::vector<std::string>& extraEnvironment = {})
+                     const std::vector<std::string>& extraEnvironment = {},
+                     const char* programPath = x11test::ProgramPath())
         : sway(options), keyboard(sway)
     {
         if (!sway.running() || !keyboard.ready()) {
             return;
         }
-        program = StartProgram(sway.ClientEnvironment(), extraEnvironment);
+        program = StartProgram(sway.ClientEnvironment(), extraEnvironment, programPath);
     }
 
     bool Started() const { return program != nullptr; }
@@ -212,7 +218,7 @@ TEST(Wayland, AHeldKeyRepeatsUntilReleased)
     options.repeatRate = 20;
     const std::string record = RecordPath();
     unlink(record.c_str());
-    Session session(options, {"WINLITE_KEY_RECORD=" + record});
+    Session session(options, {"WINLITE_KEY_RECORD=" + record}, kKeyRecordingProgram);
     START_SESSION(session);
     ASSERT_TRUE(session.WaitForTitle(Title(model::Initial(), 480, 480)).found);
 

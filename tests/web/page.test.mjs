@@ -413,7 +413,31 @@ describe('the page around the window', () => {
     }
   });
 
-  test('a desktop page centres the window and tells the keys beside it, from the controls\' table', async () => {
+  // The keys guide's rows as the model's key table has them: for each command
+  // (in the table's order), the words the guide starts its row with and the
+  // keys it names, the colour digits as one range.
+  function guideFromModel() {
+    const table = JSON.parse(readFileSync(process.env.WYRENO_MODEL_KEYS, 'utf8'));
+    const words = {
+      RingUp: 'Ring +', RingDown: 'Ring −', WheelUp: 'Wheel +', WheelDown: 'Wheel −',
+      PenUpCoarse: 'Pen +10', PenDownCoarse: 'Pen −10', PenUpFine: 'Pen +1', PenDownFine: 'Pen −1',
+      Colour: 'Colour', Quit: 'Quit',
+    };
+    const names = { 0x1B: 'Escape', 0x21: 'Page Up', 0x22: 'Page Down', 0x23: 'End', 0x24: 'Home',
+      0x25: 'Left', 0x26: 'Up', 0x27: 'Right', 0x28: 'Down' };
+    const rows = new Map();
+    for (const { key, command } of table) {
+      assert.ok(command in words, `the model binds ${key} to ${command}, which the test does not know`);
+      if (!rows.has(command)) rows.set(command, []);
+      rows.get(command).push(names[key] ?? String.fromCharCode(key));
+    }
+    const digits = table.filter(({ command }) => command === 'Colour').map(({ digit }) => digit);
+    assert.deepEqual(digits, Array.from({ length: 10 }, (_, digit) => digit), 'the model\'s colour digits');
+    rows.set('Colour', ['0 to 9']);
+    return [...rows].map(([command, keys]) => ({ words: words[command], keys: keys.sort() }));
+  }
+
+  test('a desktop page centres the window and tells beside it every key the program binds', async () => {
     await withProgram(shared, { viewport: { width: 1366, height: 657 } }, async (page) => {
       await waitForCanvasSize(page, 657, 657);
       await expectShows(page, [], 'desktop');
@@ -422,13 +446,16 @@ describe('the page around the window', () => {
         right: document.getElementById('guide').getBoundingClientRect().right,
         canvasLeft: document.getElementById('client').getBoundingClientRect().left,
         rows: [...document.querySelectorAll('#keys tr')].map((row) => [row.cells[0].textContent, row.cells[1].textContent]),
-        names: [...document.querySelectorAll('#controls button')].map((b) => b.getAttribute('aria-label') ?? b.textContent),
       }));
       assert.equal(guide.open, true, 'the guide is open where it fits');
       assert.ok(guide.right <= guide.canvasLeft, `the guide (to ${guide.right}) covers the figure (from ${guide.canvasLeft})`);
       const told = guide.rows.map(([, what]) => what);
-      for (const name of guide.names.filter((name) => !name.startsWith('Colour'))) {
-        assert.ok(told.includes(name), `the guide does not tell "${name}"`);
+      const expectedRows = guideFromModel();
+      assert.equal(guide.rows.length, expectedRows.length, `the guide's rows: ${JSON.stringify(guide.rows)}`);
+      for (const { words, keys } of expectedRows) {
+        const rows = guide.rows.filter(([, what]) => what === words || what.startsWith(`${words} `));
+        assert.equal(rows.length, 1, `the guide tells "${words}" in ${rows.length} rows`);
+        assert.deepEqual(rows[0][0].split(', ').sort(), keys, `the keys the guide names for "${words}"`);
       }
       assert.deepEqual(guide.rows.find(([keys]) => keys.startsWith('Right')), ['Right, S', 'Ring + (larger)']);
       assert.ok(told.some((what) => what.startsWith('Colour')), 'the colours are told');

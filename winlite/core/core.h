@@ -11,7 +11,9 @@
 //     | context and its point batches
 //     | Display (core/display.h)
 //   display: X11 (winlite/x11), Wayland (winlite/wayland), a browser canvas
-//     (winlite/web), the tests' recorder (winlite/recording)
+//     | (winlite/web), the tests' recorder (winlite/recording)
+//   support shared by displays (winlite/support): keyboard rules, code-page
+//     text, the pixel canvas
 //
 // The core holds every rule of the platform that does not depend on where
 // windows appear; a display only reports what its platform knows (a key's
@@ -128,5 +130,11 @@ DisplayWindow DisplayWindowOf(HWND window);
 // null stops it. Kept across Reset.
 using DestroyWatcher = void (*)(HWND window);
 void WatchDestroyWindow(DestroyWatcher watcher);
+// Calls watcher with every key a display reports for a live window, and
+// whether that key was down before (a press of a key that is down is an
+// auto-repeat), so that a test's layer sees what the display reported; null
+// stops it. Kept across Reset.
+using KeyWatcher = void (*)(const KeyEvent& key, bool wasDown);
+void WatchKeys(KeyWatcher watcher);
 
 }  // namespace winlite::core

@@ -105,8 +105,8 @@ struct ScreenFacts {
 
 // One key press or release as the platform's keyboard reports it: an
 // auto-repeat is another press. The core keeps which keys are down and makes
-// the key message and its lParam from it (winlite/keyboard turns XKB's key
-// codes and symbols into the first three fields).
+// the key message and its lParam from it (winlite/support/keyboard.h makes
+// it from XKB's key codes and symbols for the X11 and Wayland displays).
 struct KeyEvent {
     UINT virtualKey;  // the platform's virtual-key code; 0 for a key without one
     UINT scanCode;    // the PC keyboard's set 1 scan code, without the 0xE0 prefix
@@ -165,7 +165,8 @@ public:
     virtual bool Wait() = 0;
 };
 
-// The display every window opens on; set by the backend's start-up.
+// The display every window opens on; set by the program's start-up (the
+// native one's or the web one's, or a test's), never by a display itself.
 void UseDisplay(Display* display);
 
 // ---- Events a display hands to the core -------------------------------------

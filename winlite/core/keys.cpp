@@ -83,7 +83,14 @@ UINT KeyMessage(const KeyEvent& key, bool alt)
     return system ? WM_SYSKEYUP : WM_KEYUP;
 }
 
+KeyWatcher gKeyWatcher = nullptr;  // kept across Reset
+
 }  // namespace
+
+void WatchKeys(KeyWatcher watcher)
+{
+    gKeyWatcher = watcher;
+}
 
 void OnKey(DisplayWindow id, const KeyEvent& key)
 {
@@ -93,6 +100,9 @@ void OnKey(DisplayWindow id, const KeyEvent& key)
     }
     const UINT entry = TableEntry(key);
     const bool wasDown = gState.keyDown[entry];
+    if (gKeyWatcher != nullptr) {
+        gKeyWatcher(key, wasDown);
+    }
     gState.keyDown[entry] = key.pressed;
     // Alt's own press and release follow the table; for any other key the
     // platform's modifiers count, which also know an Alt or Ctrl that went

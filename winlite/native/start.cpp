@@ -1,8 +1,9 @@
 // Start-up of the native program: chooses the display (Wayland where a
 // compositor is named in WAYLAND_DISPLAY or WAYLAND_SOCKET, and X11 when
 // that cannot be reached or none is named, or only what WYRENO_BACKEND
-// says), opens it and runs WinMain with the arguments joined into one command
-// line, as the platform passes them.
+// says), opens it, hands it to the core and runs WinMain with the arguments
+// joined into one command line, as the platform passes them.
+// The displays only connect; which display the core uses is decided here.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "core/display.h"
 #include "wayland/backend.h"
 #include "x11/backend.h"
 
@@ -27,7 +29,7 @@ struct Backend {
     const char* name;         // as WYRENO_BACKEND names it
     const char* description;  // for the message when it cannot be reached
     const char* variable;     // the environment variable that names the display
-    bool (*open)(int argc, char** argv);
+    winlite::core::Display* (*open)(int argc, char** argv);
     void (*close)();
 };
 
@@ -100,21 +102,27 @@ int main(int argc, char** argv)
     const std::string firstName = DescriptionOf(*first);
     const std::string secondName = second != nullptr ? DescriptionOf(*second) : "";
     const Backend* backend = first;
-    if (!backend->open(argc, argv)) {
+    winlite::core::Display* display = backend->open(argc, argv);
+    if (display == nullptr && second != nullptr) {
         backend = second;
-        if (backend == nullptr || !backend->open(argc, argv)) {
-            if (second == nullptr) {
-                std::fprintf(stderr, "%s: cannot open %s\n", kProgramName, firstName.c_str());
-            } else {
-                std::fprintf(stderr, "%s: cannot open %s, nor %s\n", kProgramName,
-                             firstName.c_str(), secondName.c_str());
-            }
-            return kExitNoDisplay;
-        }
+        display = backend->open(argc, argv);
     }
+    if (display == nullptr) {
+        if (second == nullptr) {
+            std::fprintf(stderr, "%s: cannot open %s\n", kProgramName, firstName.c_str());
+        } else {
+            std::fprintf(stderr, "%s: cannot open %s, nor %s\n", kProgramName,
+                         firstName.c_str(), secondName.c_str());
+        }
+        return kExitNoDisplay;
+    }
+    winlite::core::UseDisplay(display);
     std::string commandLine = CommandLineOf(argc, argv);
     const int result =
         WinMain(winlite::core::ProgramInstance(), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+    // The windows still open go with the display; the core forgets them first.
+    winlite::core::Reset();
+    winlite::core::UseDisplay(nullptr);
     backend->close();
     return result;
 }

@@ -1,9 +1,7 @@
 // The connection to the compositor: its globals, opening and closing for the
 // start-up, what it tells of the screen, and the sentence when it is lost.
 #include <dirent.h>
-#include <fcntl.h>
 #include <libdecor.h>
-#include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -41,9 +39,6 @@ constexpr int kLibdecorTitleBar = 24;
 constexpr const char* kPluginDirectoryVariable = "LIBDECOR_PLUGIN_DIR";
 constexpr const char* kPluginPrefix = "libdecor-";
 constexpr const char* kPluginSuffix = ".so";
-
-// Where tests ask the display to write down each key it reports.
-constexpr const char* kKeyRecordVariable = "WINLITE_KEY_RECORD";
 
 // libwayland's last complaint (a protocol error's text), kept for the
 // program's own sentence rather than printed on its own.
@@ -245,13 +240,13 @@ core::ScreenFacts WaylandDisplay::Screen()
 
 // ---- Start-up ---------------------------------------------------------------
 
-bool Open(int /*argc*/, char** /*argv*/)
+core::Display* Open(int /*argc*/, char** /*argv*/)
 {
     Connection& connection = TheConnection();
     wl_log_set_handler_client(KeepComplaint);
     connection.display = wl_display_connect(nullptr);
     if (connection.display == nullptr) {
-        return false;
+        return nullptr;
     }
     connection.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     connection.releases = wl_display_create_queue(connection.display);
@@ -261,7 +256,7 @@ bool Open(int /*argc*/, char** /*argv*/)
     wl_registry_add_listener(connection.registry, &kRegistryListener, nullptr);
     if (wl_display_roundtrip(connection.display) < 0) {
         Close();
-        return false;
+        return nullptr;
     }
     // What the globals tell of themselves (outputs, keymap).
     if (wl_display_roundtrip(connection.display) < 0) {
@@ -275,12 +270,7 @@ bool Open(int /*argc*/, char** /*argv*/)
     // libdecor only where the client must draw its frame and a plugin can.
     connection.useLibdecor = connection.decorations == nullptr && LibdecorHasPlugin();
     LearnBounds();
-    const char* record = std::getenv(kKeyRecordVariable);
-    if (record != nullptr && record[0] != '\0') {
-        connection.keyRecord = open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    }
-    core::UseDisplay(&TheDisplay());
-    return true;
+    return &TheDisplay();
 }
 
 void Close()
@@ -294,8 +284,6 @@ void Close()
             TheDisplay().Destroy(IdOf(window));
         }
     }
-    core::Reset();
-    core::UseDisplay(nullptr);
     ReleaseKeyboard();
     if (connection.decor != nullptr) {
         libdecor_unref(connection.decor);
@@ -313,9 +301,6 @@ void Close()
     wl_event_queue_destroy(connection.releases);
     wl_display_disconnect(connection.display);
     xkb_context_unref(connection.xkb);
-    if (connection.keyRecord >= 0) {
-        close(connection.keyRecord);
-    }
     connection = Connection{};
 }
 

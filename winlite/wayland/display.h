@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "core/display.h"
-#include "wayland/canvas.h"
+#include "support/canvas.h"
 
 struct libdecor;
 struct libdecor_frame;
@@ -44,6 +44,12 @@ struct xkb_keymap;
 struct xkb_state;
 
 namespace winlite::wayland {
+
+using core::IntersectionOf;
+using core::IsEmpty;
+using core::UnionOf;
+using support::Canvas;
+using support::Outdated;
 
 constexpr int kMaxOutputs = 8;
 constexpr int kMaxWindows = 4;
@@ -154,7 +160,6 @@ struct Connection {
     core::DisplayWindow focus = core::kNoDisplayWindow;
     Repeat repeat;
     int repeatTimer = -1;  // a timerfd, armed while a key repeats
-    int keyRecord = -1;    // where each reported key goes for tests, or -1
 };
 
 Connection& TheConnection();

@@ -49,7 +49,7 @@ void FreeBuffer(Buffer& buffer)
     buffer = Buffer{};
 }
 
-// Room for the marks of a canvas of this many bytes, or null. Its pages are
+// Room for this many marks, or null. Its pages are
 // only taken as they are written.
 std::uint32_t* MapMarks(std::size_t capacity)
 {
@@ -93,12 +93,10 @@ bool CreateBuffer(Buffer& buffer, int width, int height)
     canvas.pixels = static_cast<std::uint32_t*>(memory);
     canvas.width = width;
     canvas.height = height;
-    const std::size_t capacity = bytes / kBytesPerPixel / kPixelsPerMark;
+    const std::size_t capacity = support::MarkCapacityFor(width, height);
     canvas.marks = MapMarks(capacity);
-    if (canvas.marks != nullptr) {
-        canvas.markCapacity = capacity;
-        canvas.plain = true;  // a new memory file is all zero: black
-    }
+    canvas.markCapacity = canvas.marks != nullptr ? capacity : 0;
+    support::StartPlain(canvas, 0);  // a new memory file is all zero: black
     // Releases go to their own queue, so that waiting for one runs nothing else.
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(buffer.buffer), connection.releases);
     wl_buffer_add_listener(buffer.buffer, &kBufferListener, &buffer);
@@ -217,8 +215,8 @@ Canvas* StartDrawing(Window& window)
 void CatchUp(Window& window)
 {
     if (window.outdated.count > 0) {
-        CatchUp(window.outdated, window.buffers[window.front].canvas,
-                window.buffers[window.drawing].canvas);
+        support::CatchUp(window.outdated, window.buffers[window.front].canvas,
+                         window.buffers[window.drawing].canvas);
     }
 }
 
@@ -246,9 +244,10 @@ void WaylandDisplay::FillRectangle(core::DisplayWindow id, const RECT& area, COL
         return;
     }
     if (window->outdated.count > 0) {
-        FillingOver(window->outdated, inside, window->buffers[window->front].canvas, *canvas);
+        support::FillingOver(window->outdated, inside, window->buffers[window->front].canvas,
+                             *canvas);
     }
-    Fill(*canvas, inside, PixelOf(color));
+    support::Fill(*canvas, inside, PixelOf(color));
     window->damage = UnionOf(window->damage, inside);
 }
 
@@ -261,7 +260,8 @@ void WaylandDisplay::DrawPoints(core::DisplayWindow id, const core::DisplayPoint
         return;
     }
     CatchUp(*window);
-    window->damage = UnionOf(window->damage, Draw(*canvas, points, count, PixelOf(color)));
+    window->damage =
+        UnionOf(window->damage, support::Draw(*canvas, points, count, PixelOf(color)));
     ReadAhead();
 }
 

@@ -9,10 +9,8 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <cstdio>
-
 #include "core/display.h"
-#include "keyboard/keyboard.h"
+#include "support/keyboard.h"
 #include "wayland/display.h"
 
 namespace winlite::wayland {
@@ -31,20 +29,8 @@ xkb_keysym_t SymbolAtLevel(xkb_keymap* keymap, xkb_keycode_t code, xkb_layout_in
     return count > 0 ? symbols[0] : 0;
 }
 
-void WriteRecord(const char* what, UINT virtualKey)
-{
-    const int record = TheConnection().keyRecord;
-    if (record >= 0) {
-        char line[32];
-        const int length = std::snprintf(line, sizeof line, "%s %u\n", what, virtualKey);
-        if (length > 0 && write(record, line, static_cast<std::size_t>(length)) < 0) {
-            // A test's record only; the program goes on without it.
-        }
-    }
-}
-
 // Reports one press or release of the key with this evdev code.
-void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time, const char* what)
+void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time)
 {
     Connection& connection = TheConnection();
     if (connection.keymap == nullptr || connection.focus == core::kNoDisplayWindow) {
@@ -56,20 +42,14 @@ void ReportKey(std::uint32_t evdevCode, bool pressed, std::uint32_t time, const 
     symbols.plain = SymbolAtLevel(connection.keymap, code, layout, 0);
     symbols.shifted = SymbolAtLevel(connection.keymap, code, layout, 1);
     symbols.modified = xkb_state_key_get_one_sym(connection.keyState, code);
-    const keyboard::Key translated = keyboard::Translate(code, symbols);
-
-    core::KeyEvent key = {};
-    key.virtualKey = translated.virtualKey;
-    key.scanCode = translated.scanCode;
-    key.extended = translated.extended;
-    key.pressed = pressed;
-    key.alt = xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_ALT,
-                                           XKB_STATE_MODS_EFFECTIVE) > 0;
-    key.control = xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_CTRL,
-                                               XKB_STATE_MODS_EFFECTIVE) > 0;
-    key.time = time;
-    WriteRecord(what, key.virtualKey);
-    core::OnKey(connection.focus, key);
+    const keyboard::KeyChange change{
+        pressed,
+        xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_ALT,
+                                     XKB_STATE_MODS_EFFECTIVE) > 0,
+        xkb_state_mod_name_is_active(connection.keyState, XKB_MOD_NAME_CTRL,
+                                     XKB_STATE_MODS_EFFECTIVE) > 0,
+        time};
+    core::OnKey(connection.focus, keyboard::KeyEventOf(code, symbols, change));
 }
 
 void ArmTimer(long firstMilliseconds, long intervalMilliseconds)
@@ -140,7 +120,7 @@ void Key(void* /*data*/, wl_keyboard* /*keyboard*/, uint32_t /*serial*/, uint32_
     if (connection.keymap == nullptr) {
         return;
     }
-    ReportKey(key, pressed, time, pressed ? "press" : "release");
+    ReportKey(key, pressed, time);
     Repeat& repeat = connection.repeat;
     if (pressed && repeat.rate > 0 &&
         xkb_keymap_key_repeats(connection.keymap, key + kEvdevToXkb) != 0) {
@@ -243,7 +223,7 @@ void OnRepeatTimer()
     // Each period that has passed is one repeat, also when the program was
     // busy through several of them.
     for (std::uint64_t i = 0; i < expirations && connection.repeat.active; ++i) {
-        ReportKey(connection.repeat.key, true, 0, "repeat");
+        ReportKey(connection.repeat.key, true, 0);
     }
 }
 

@@ -12,8 +12,8 @@
 #include "core/display.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "support/text.h"
 #include "wayland/display.h"
-#include "x11/text.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -374,7 +374,7 @@ const wp_fractional_scale_v1_listener kFractionalListener = {PreferredScale};
 void SetUtf8Title(const Window& window, const char* title)
 {
     char utf8[kTitleSize];
-    x11::Cp1250ToUtf8(title, utf8, sizeof utf8);
+    support::Cp1250ToUtf8(title, utf8, sizeof utf8);
     if (window.frame != nullptr) {
         libdecor_frame_set_title(window.frame, utf8);
     } else {

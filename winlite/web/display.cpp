@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "web/imports.h"
 
@@ -12,14 +11,7 @@ namespace {
 // The page has one canvas, so one window at a time.
 constexpr core::DisplayWindow kCanvasWindow = 1;
 constexpr std::uint32_t kOpaque = 0xFF000000U;
-// Tiles of 64 x 64 pixels: small enough that a curve's tiles leave out most
-// of the rectangle around it, large enough that a paint puts them on the
-// canvas in a few dozen pieces.
-constexpr int kTileShift = 6;
-constexpr int kTileSide = 1 << kTileShift;
-// The drawn points are kept while they are at most this share of the
-// client's pixels; beyond it erasing the drawn rectangle costs about as much.
-constexpr int kKeptPointsPerPixel = 4;  // one point per this many pixels
+using support::kTileSide;
 
 // A 0x00BBGGRR colour as the buffer's pixel: bytes R, G, B, A in memory.
 std::uint32_t PixelOf(COLORREF color)
@@ -79,8 +71,8 @@ void WebDisplay::Destroy(core::DisplayWindow /*window*/)
     open_ = false;
     visible_ = false;
     screenChangePending_ = false;
-    width_ = 0;
-    height_ = 0;
+    canvas_.width = 0;
+    canvas_.height = 0;
     pixels_.reset();
     Forget();
 }
@@ -92,85 +84,34 @@ void WebDisplay::SetTitle(core::DisplayWindow /*window*/, const char* title)
 
 void WebDisplay::FillRectangle(core::DisplayWindow /*window*/, const RECT& area, COLORREF color)
 {
-    const std::uint32_t pixel = PixelOf(color);
-    const bool whole = area.left <= 0 && area.top <= 0 && area.right >= width_ && area.bottom >= height_;
-    // Filling with the colour that already lies outside the drawn rectangle
-    // changes only what lies inside, and where the drawn points are known,
-    // only those.
-    const bool same = uniform_ && pixel == uniformPixel_;
-    if (same && pointsKnown_) {
-        ErasePoints(area);
-    } else {
-        const RECT fill = same ? core::IntersectionOf(area, drawn_) : area;
-        for (LONG y = fill.top; y < fill.bottom; ++y) {
-            std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * width_;
-            std::fill(row + fill.left, row + fill.right, pixel);
-        }
-        if (!core::IsEmpty(fill)) {
-            Touch(fill);
-        }
-    }
-    if (whole) {
-        uniform_ = true;
-        uniformPixel_ = pixel;
-        drawn_ = {};
-        pointsKnown_ = true;
-        drawnCount_ = 0;
-    } else if (!same && uniform_) {
-        drawn_ = core::UnionOf(drawn_, area);
-        pointsKnown_ = false;  // the filled area is no list of points
-        drawnCount_ = 0;
-    }
+    support::Fill(canvas_, area, PixelOf(color));
 }
 
 void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayPoint* points,
                             int count, COLORREF color)
 {
-    const std::uint32_t pixel = PixelOf(color);
-    int left = points[0].x;
-    int right = points[0].x;
-    int top = points[0].y;
-    int bottom = points[0].y;
-    for (int i = 0; i < count; ++i) {
-        const int x = points[i].x;
-        const int y = points[i].y;
-        pixels_[static_cast<std::size_t>(y) * width_ + x] = pixel;
-        TouchPoint(x, y);
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-    const RECT bounds{left, top, right + 1, bottom + 1};
-    drawn_ = core::UnionOf(drawn_, bounds);
-    if (pointsKnown_) {
-        const std::size_t limit =
-            static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) / kKeptPointsPerPixel;
-        if (drawnCount_ + static_cast<std::size_t>(count) <= limit) {
-            KeepPoints(points, count);
-        } else {
-            pointsKnown_ = false;  // too many: erasing falls back to the drawn rectangle
-            drawnCount_ = 0;
-        }
-    }
+    support::Draw(canvas_, points, count, PixelOf(color));
 }
 
 // Puts the changed tiles on the canvas, each tile row's runs of them in one
 // piece, and clears them.
 void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 {
+    const int width = canvas_.width;
+    const int height = canvas_.height;
+    const int columns = canvas_.tileColumns;
     for (int row = 0; row < tileRows_; ++row) {
-        std::uint8_t* tiles = changedTiles_.get() + static_cast<std::size_t>(row) * tileColumns_;
-        for (int column = 0; column < tileColumns_; ++column) {
+        std::uint8_t* tiles = changedTiles_.get() + static_cast<std::size_t>(row) * columns;
+        for (int column = 0; column < columns; ++column) {
             const int first = column;
-            while (column < tileColumns_ && tiles[column] != 0) {
+            while (column < columns && tiles[column] != 0) {
                 tiles[column] = 0;
                 ++column;
             }
             if (column > first) {
-                winlite_web_present(pixels_.get(), width_, height_, first * kTileSide, row * kTileSide,
-                                    std::min(column * kTileSide, width_),
-                                    std::min((row + 1) * kTileSide, height_));
+                winlite_web_present(canvas_.pixels, width, height, first * kTileSide,
+                                    row * kTileSide, std::min(column * kTileSide, width),
+                                    std::min((row + 1) * kTileSide, height));
             }
         }
     }
@@ -192,7 +133,7 @@ bool WebDisplay::Poll()
         screenChangePending_ = false;
         core::OnScreenChanged(kCanvasWindow, visible_);
         if (visible_) {
-            core::OnExposed(kCanvasWindow, RECT{0, 0, width_, height_});
+            core::OnExposed(kCanvasWindow, RECT{0, 0, canvas_.width, canvas_.height});
         }
         return true;
     }
@@ -248,7 +189,7 @@ bool WebDisplay::Wait()
 void WebDisplay::Refit()
 {
     const Placement placed = Fit(askedWidth_, askedHeight_, askedRatio_, work_);
-    if (placed.width == width_ && placed.height == height_) {
+    if (placed.width == canvas_.width && placed.height == canvas_.height) {
         winlite_web_place_canvas(placed.left, placed.top, placed.width, placed.height);
         return;
     }
@@ -259,14 +200,13 @@ void WebDisplay::Refit()
 
 void WebDisplay::Place(const Placement& placed)
 {
-    const int width = placed.width;
-    const int height = placed.height;
-    width_ = width;
-    height_ = height;
-    winlite_web_place_canvas(placed.left, placed.top, width, height);
+    canvas_.width = placed.width;
+    canvas_.height = placed.height;
+    winlite_web_place_canvas(placed.left, placed.top, placed.width, placed.height);
     // Left unset: the core exposes the whole new client area, and only
     // painted parts are ever put on the canvas.
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t count =
+        static_cast<std::size_t>(placed.width) * static_cast<std::size_t>(placed.height);
     pixels_.reset(new std::uint32_t[count]);
     Forget();  // neither the new buffer nor the cleared canvas holds a known colour
 }
@@ -274,67 +214,21 @@ void WebDisplay::Place(const Placement& placed)
 // Forgets what the buffer holds and what changed in it, for a new buffer or none.
 void WebDisplay::Forget()
 {
-    tileColumns_ = (width_ + kTileSide - 1) >> kTileShift;
-    tileRows_ = (height_ + kTileSide - 1) >> kTileShift;
-    const std::size_t tiles = static_cast<std::size_t>(tileColumns_) * tileRows_;
-    changedTiles_.reset(new std::uint8_t[tiles]());
-    uniform_ = false;
-    drawn_ = {};
-    pointsKnown_ = false;
-    drawnCount_ = 0;
-}
-
-// Marks the tiles of an area inside the client as changed.
-void WebDisplay::Touch(const RECT& area)
-{
-    const int first = area.left >> kTileShift;
-    const int last = (area.right - 1) >> kTileShift;
-    for (int row = area.top >> kTileShift; row <= (area.bottom - 1) >> kTileShift; ++row) {
-        std::uint8_t* tiles = changedTiles_.get() + static_cast<std::size_t>(row) * tileColumns_;
-        std::fill(tiles + first, tiles + last + 1, 1);
-    }
-}
-
-void WebDisplay::TouchPoint(int x, int y)
-{
-    changedTiles_[static_cast<std::size_t>(y >> kTileShift) * tileColumns_ + (x >> kTileShift)] = 1;
-}
-
-// Adds points to the drawn points, with room for more to come.
-void WebDisplay::KeepPoints(const core::DisplayPoint* points, int count)
-{
-    const std::size_t needed = drawnCount_ + static_cast<std::size_t>(count);
-    if (needed > drawnCapacity_) {
-        const std::size_t capacity = std::max(needed, 2 * drawnCapacity_);
-        std::unique_ptr<core::DisplayPoint[]> grown(new core::DisplayPoint[capacity]);
-        std::copy(drawnPoints_.get(), drawnPoints_.get() + drawnCount_, grown.get());
-        drawnPoints_ = std::move(grown);
-        drawnCapacity_ = capacity;
-    }
-    std::copy(points, points + count, drawnPoints_.get() + drawnCount_);
-    drawnCount_ = needed;
-}
-
-// Sets the drawn points inside the area back to the uniform colour and
-// forgets them; those outside it stay drawn.
-void WebDisplay::ErasePoints(const RECT& area)
-{
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < drawnCount_; ++i) {
-        const core::DisplayPoint point = drawnPoints_[i];
-        const int x = point.x;
-        const int y = point.y;
-        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) {
-            pixels_[static_cast<std::size_t>(y) * width_ + x] = uniformPixel_;
-            TouchPoint(x, y);
-        } else {
-            drawnPoints_[kept++] = point;
-        }
-    }
-    drawnCount_ = kept;
-    if (kept == 0) {
-        drawn_ = {};
-    }
+    const int width = canvas_.width;
+    const int height = canvas_.height;
+    const int columns = support::TilesFor(width);
+    tileRows_ = support::TilesFor(height);
+    changedTiles_.reset(new std::uint8_t[static_cast<std::size_t>(columns) * tileRows_]());
+    const std::size_t capacity = support::MarkCapacityFor(width, height);
+    marks_.reset(capacity > 0 ? new std::uint32_t[capacity] : nullptr);
+    canvas_ = support::Canvas{};
+    canvas_.pixels = pixels_.get();
+    canvas_.width = width;
+    canvas_.height = height;
+    canvas_.marks = marks_.get();
+    canvas_.markCapacity = capacity;
+    canvas_.changedTiles = changedTiles_.get();
+    canvas_.tileColumns = columns;
 }
 
 }  // namespace winlite::web

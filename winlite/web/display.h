@@ -1,8 +1,8 @@
 // The web display of winlite: the program's one window is the page's canvas.
 // What is the browser's own lives in display.js; this side keeps the
-// client area's pixels in an RGBA buffer, puts on the canvas at the end of
-// each paint the tiles of it that the paint changed, and turns the page's
-// events into core events.
+// client area's pixels in an RGBA canvas of the support layer, puts on the
+// page's canvas at the end of each paint the tiles of it that the paint
+// changed, and turns the page's events into core events.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/display.h"
-#include "core/region.h"
+#include "support/canvas.h"
 #include "web/placement.h"
 
 namespace winlite::web {
@@ -35,10 +35,6 @@ public:
 private:
     void Refit();
     void Place(const Placement& placed);
-    void Touch(const RECT& area);
-    void TouchPoint(int x, int y);
-    void KeepPoints(const core::DisplayPoint* points, int count);
-    void ErasePoints(const RECT& area);
     void Forget();
 
     bool open_ = false;
@@ -48,31 +44,15 @@ private:
     int askedWidth_ = 0;  // the client size the program asked for, in device
     int askedHeight_ = 0;  // pixels at askedRatio_
     std::int32_t askedRatio_ = 0;
-    int width_ = 0;
-    int height_ = 0;
-    std::unique_ptr<std::uint32_t[]> pixels_;  // row by row, bytes R, G, B, A
-    // The buffer in tiles of kTileSide pixels, row by row: 1 where it changed
-    // since the end of the last paint. Only those tiles go on the canvas, so
-    // that a curve redrawn in a large client sends what lies around it and
-    // not the whole client.
-    int tileColumns_ = 0;
-    int tileRows_ = 0;
+    // The client area's pixels, bytes R, G, B, A, and what it remembers of
+    // them. Only the tiles that changed since the end of the last paint go on
+    // the page's canvas, so that a curve redrawn in a large client sends what
+    // lies around it and not the whole client.
+    support::Canvas canvas_;
+    std::unique_ptr<std::uint32_t[]> pixels_;
+    std::unique_ptr<std::uint32_t[]> marks_;
     std::unique_ptr<std::uint8_t[]> changedTiles_;
-
-    // Once the whole buffer has been filled with one colour, the buffer and
-    // the canvas hold that colour everywhere outside the drawn rectangle, so
-    // erasing with it again writes and puts on the canvas only what lies
-    // inside. A resize forgets it.
-    bool uniform_ = false;
-    std::uint32_t uniformPixel_ = 0;
-    RECT drawn_ = {};
-    // While they are few, also the points drawn since that fill, so that
-    // erasing sets back only those pixels: a curve covers a small part of
-    // the rectangle around it.
-    bool pointsKnown_ = false;
-    std::unique_ptr<core::DisplayPoint[]> drawnPoints_;
-    std::size_t drawnCount_ = 0;
-    std::size_t drawnCapacity_ = 0;
+    int tileRows_ = 0;
 };
 
 }  // namespace winlite::web

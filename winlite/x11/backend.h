@@ -3,13 +3,17 @@
 
 #include <windows.h>
 
+#include "core/display.h"
+
 namespace winlite::x11 {
 
-// Connects to the display named by DISPLAY; false when that fails.
-// The arguments become the windows' WM_COMMAND and resource name.
-bool Open(int argc, char** argv);
+// Connects to the display named by DISPLAY and returns the display for the
+// start-up to hand to the core; null when that fails. The arguments become
+// the windows' WM_COMMAND and resource name.
+core::Display* Open(int argc, char** argv);
 
-// Closes the display, which also destroys any window still open.
+// Closes the display, which also destroys any window still open; the
+// start-up has taken it from the core before.
 void Close();
 
 }  // namespace winlite::x11

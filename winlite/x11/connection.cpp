@@ -84,12 +84,12 @@ core::ScreenFacts X11Display::Screen()
 
 // ---- Start-up ---------------------------------------------------------------
 
-bool Open(int argc, char** argv)
+core::Display* Open(int argc, char** argv)
 {
     Connection& connection = TheConnection();
     connection.display = XOpenDisplay(nullptr);
     if (connection.display == nullptr) {
-        return false;
+        return nullptr;
     }
     connection.screen = DefaultScreen(connection.display);
     connection.root = RootWindow(connection.display, connection.screen);
@@ -124,8 +124,7 @@ bool Open(int argc, char** argv)
 
     // Held keys repeat as presses alone, so a repeat is told from a new press.
     XkbSetDetectableAutoRepeat(connection.display, True, nullptr);
-    core::UseDisplay(&TheDisplay());
-    return true;
+    return &TheDisplay();
 }
 
 void Close()
@@ -134,9 +133,7 @@ void Close()
     if (connection.display == nullptr) {
         return;
     }
-    // The windows still open go with the connection; the core forgets them.
-    core::Reset();
-    core::UseDisplay(nullptr);
+    // The windows still open go with the connection; the core has forgotten them.
     // The GC's client side is not freed by closing the display. Everything is
     // given back, so that a leak checker at exit sees no memory left behind.
     if (connection.gc != nullptr) {

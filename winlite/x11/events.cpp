@@ -5,7 +5,7 @@
 #include <poll.h>
 
 #include "core/display.h"
-#include "keyboard/keyboard.h"
+#include "support/keyboard.h"
 #include "x11/display.h"
 
 namespace winlite::x11 {
@@ -23,17 +23,10 @@ void OnKeyEvent(XKeyEvent& event, bool pressed)
     symbols.plain = static_cast<keyboard::KeySym>(XLookupKeysym(&event, 0));
     symbols.shifted = static_cast<keyboard::KeySym>(XLookupKeysym(&event, 1));
     symbols.modified = static_cast<keyboard::KeySym>(modified);
-    const keyboard::Key translated = keyboard::Translate(event.keycode, symbols);
-
-    core::KeyEvent key = {};
-    key.virtualKey = translated.virtualKey;
-    key.scanCode = translated.scanCode;
-    key.extended = translated.extended;
-    key.pressed = pressed;
-    key.alt = (event.state & Mod1Mask) != 0;
-    key.control = (event.state & ControlMask) != 0;
-    key.time = static_cast<DWORD>(event.time);
-    core::OnKey(event.window, key);
+    const keyboard::KeyChange change{pressed, (event.state & Mod1Mask) != 0,
+                                     (event.state & ControlMask) != 0,
+                                     static_cast<DWORD>(event.time)};
+    core::OnKey(event.window, keyboard::KeyEventOf(event.keycode, symbols, change));
 }
 
 void HandleEvent(XEvent& event)

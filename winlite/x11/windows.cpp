@@ -10,7 +10,7 @@
 
 #include "x11/desktop.h"
 #include "x11/display.h"
-#include "x11/text.h"
+#include "support/text.h"
 
 namespace winlite::x11 {
 namespace {
@@ -47,7 +47,7 @@ void SetUtf8Property(::Window id, Atom property, const char* text, std::size_t l
 void SetTitleProperties(::Window id, const char* text)
 {
     char utf8[kTitleSize];
-    const std::size_t length = Cp1250ToUtf8(text, utf8, sizeof utf8);
+    const std::size_t length = support::Cp1250ToUtf8(text, utf8, sizeof utf8);
     const Atoms& atoms = TheConnection().atoms;
     SetUtf8Property(id, atoms.netName, utf8, length);
     SetUtf8Property(id, XA_WM_NAME, utf8, length);

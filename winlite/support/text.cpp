@@ -1,6 +1,6 @@
-#include "x11/text.h"
+#include "support/text.h"
 
-namespace winlite::x11 {
+namespace winlite::support {
 namespace {
 
 // Code points of the bytes 0x80 to 0xFF; below 0x80 the code page is ASCII.
@@ -75,4 +75,4 @@ std::size_t Cp1250ToUtf8(const char* text, char* out, std::size_t size)
     return length;
 }
 
-}  // namespace winlite::x11
+}  // namespace winlite::support

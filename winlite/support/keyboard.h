@@ -15,11 +15,11 @@
 //   //              shifted  = level 1 of the key in the active layout
 //   //                         (xkb_keymap_key_get_syms_by_level, first symbol)
 //   //              modified = xkb_state_key_get_one_sym(state, keyCode)
-//   const keyboard::Key key = keyboard::Translate(keyCode, symbols);
+//   core::OnKey(window, keyboard::KeyEventOf(keyCode, symbols, modifiers));
 //
-// and reports key.virtualKey, key.scanCode and key.extended to the core with
-// whether the key went down or up; the core keeps which keys are down and
-// makes the key message and its lParam.
+// with whether the key went down or up, the modifiers held and the event's
+// time; the core keeps which keys are down and makes the key message and its
+// lParam.
 //
 // The rule, as the platform gives virtual keys on each layout:
 // - Letters follow the layout where it has Latin letters (AZERTY's A is 'A',
@@ -38,6 +38,8 @@
 #include <windows.h>
 
 #include <cstdint>
+
+#include "core/display.h"
 
 namespace winlite::keyboard {
 
@@ -61,5 +63,17 @@ struct Key {
 
 // keyCode is the XKB key code: the Linux input code plus 8.
 Key Translate(std::uint32_t keyCode, const KeySymbols& symbols);
+
+// What the platform's keyboard tells of one press or release besides the key.
+struct KeyChange {
+    bool pressed;  // pressed (also an auto-repeat) or released
+    bool alt;      // the platform's Alt modifier is held (AltGr is not Alt)
+    bool control;  // the platform's Ctrl modifier is held
+    DWORD time;    // the event's time in milliseconds
+};
+
+// The event a display reports to the core for the key with this XKB key code.
+core::KeyEvent KeyEventOf(std::uint32_t keyCode, const KeySymbols& symbols,
+                          const KeyChange& change);
 
 }  // namespace winlite::keyboard

@@ -13,24 +13,6 @@
 
 namespace x11test {
 
-const char* ProgramPath()
-{
-    return WYRENO_PATH;
-}
-
-std::vector<std::string> SanitizerEnvironment()
-{
-    std::vector<std::string> settings = {
-        "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0",
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
-    };
-#ifdef WYRENO_LSAN_SUPPRESSIONS
-    settings.emplace_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") +
-                          WYRENO_LSAN_SUPPRESSIONS);
-#endif
-    return settings;
-}
-
 testing::AssertionResult HasNoSanitizerReport(const std::string& errors)
 {
     for (const char* mark : {"Sanitizer", "runtime error:"}) {

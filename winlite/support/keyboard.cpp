@@ -1,4 +1,4 @@
-#include "keyboard/keyboard.h"
+#include "support/keyboard.h"
 
 #include <iterator>
 
@@ -292,6 +292,14 @@ Key Translate(std::uint32_t keyCode, const KeySymbols& symbols)
         key.extended = true;
     }
     return key;
+}
+
+core::KeyEvent KeyEventOf(std::uint32_t keyCode, const KeySymbols& symbols,
+                          const KeyChange& change)
+{
+    const Key key = Translate(keyCode, symbols);
+    return core::KeyEvent{key.virtualKey, key.scanCode, key.extended, change.pressed,
+                          change.alt,     change.control, change.time};
 }
 
 }  // namespace winlite::keyboard

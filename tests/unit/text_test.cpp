@@ -1,5 +1,5 @@
-// The backend's Windows-1250 table against the C library's own converter.
-#include "x11/text.h"
+// The displays' Windows-1250 table against the C library's own converter.
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -31,7 +31,7 @@ std::string LibraryUtf8(unsigned char byte)
 std::string Convert(const char* text, std::size_t size = 64)
 {
     char out[64];
-    const std::size_t length = winlite::x11::Cp1250ToUtf8(text, out, size);
+    const std::size_t length = winlite::support::Cp1250ToUtf8(text, out, size);
     EXPECT_EQ(length, std::strlen(out));
     return out;
 }

@@ -1,10 +1,11 @@
-// Text conversion for the X11 backend: the shell's titles are Windows-1250
-// bytes (the program's ANSI code page), X window managers read UTF-8.
+// Text conversion for the displays: the shell's titles are Windows-1250
+// bytes (the program's ANSI code page); X window managers and Wayland
+// compositors read UTF-8.
 #pragma once
 
 #include <cstddef>
 
-namespace winlite::x11 {
+namespace winlite::support {
 
 // Converts a zero-terminated Windows-1250 string to zero-terminated UTF-8 in
 // out (size bytes, at least 1) and returns the length written. Text that does
@@ -16,4 +17,4 @@ std::size_t Cp1250ToUtf8(const char* text, char* out, std::size_t size);
 // The Unicode code point that one Windows-1250 byte stands for.
 char32_t Cp1250ToUnicode(unsigned char byte);
 
-}  // namespace winlite::x11
+}  // namespace winlite::support

@@ -24,11 +24,13 @@ constexpr int kWindowTop = 0;
 // The title at start on any client large enough to draw.
 inline const std::string kInitialTitle = model::TitleUtf8(model::Initial(), 600, 600);
 
-// The program these tests run: the plain or the sanitized build.
+// The program these tests run: the plain or the sanitized build. Each test
+// executable says which, with program_build.cpp (add_session_program).
 const char* ProgramPath();
 
 // Settings for the sanitizers, should the program be built with them: leaks
 // are looked for at exit, and any report ends the program with a non-zero code.
+// Also from program_build.cpp, with the test executable's leak suppressions.
 std::vector<std::string> SanitizerEnvironment();
 
 // Fails when standard error holds a report of a sanitizer.

@@ -6,13 +6,16 @@
 //   press CODE     presses the key with this evdev code
 //   release CODE   releases it
 //   tap CODE       presses and releases it
+//   flood CODE N   taps it N times as fast as the connection takes them
 // It keeps the keyboard until standard input ends, so that a test makes it
 // once, before the program starts, and the focused window gets every key.
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +80,19 @@ bool UploadKeymap(zwp_virtual_keyboard_v1* keyboard)
     return written;
 }
 
+// Sends what is queued, waiting only while the socket is full.
+bool Flush(wl_display* display)
+{
+    while (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN) {
+            return false;
+        }
+        pollfd writable = {wl_display_get_fd(display), POLLOUT, 0};
+        poll(&writable, 1, -1);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -106,7 +122,21 @@ int main()
         std::istringstream words(line);
         std::string command;
         std::uint32_t code = 0;
-        words >> command >> code;
+        int count = 1;
+        words >> command >> code >> count;
+        if (command == "flood") {
+            for (int i = 0; i < count; ++i) {
+                zwp_virtual_keyboard_v1_key(keyboard, Milliseconds(), code,
+                                            WL_KEYBOARD_KEY_STATE_PRESSED);
+                zwp_virtual_keyboard_v1_key(keyboard, Milliseconds(), code,
+                                            WL_KEYBOARD_KEY_STATE_RELEASED);
+                // libwayland's own buffer holds few requests: sent on as it fills.
+                if (!Flush(display)) {
+                    std::fprintf(stderr, "inject_keys: the compositor is gone\n");
+                    return 1;
+                }
+            }
+        }
         if (command == "press" || command == "tap") {
             zwp_virtual_keyboard_v1_key(keyboard, Milliseconds(), code,
                                         WL_KEYBOARD_KEY_STATE_PRESSED);

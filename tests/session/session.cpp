@@ -347,6 +347,12 @@ std::string Process::errorOutput()
     return reaped_ ? errors_ : std::string();
 }
 
+std::string Process::errorsSoFar()
+{
+    ReadErrors();
+    return errors_;
+}
+
 // ---- Looking at windows -----------------------------------------------------
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

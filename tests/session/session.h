@@ -105,6 +105,8 @@ public:
     int WaitForExit(std::chrono::milliseconds timeout = kPatience);
     // What the process wrote to standard error; complete once it has ended.
     std::string errorOutput();
+    // What it has written to standard error so far, while it runs.
+    std::string errorsSoFar();
 
 private:
     // Moves what waits in the pipe into errors_, so that a process writing

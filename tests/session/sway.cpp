@@ -363,6 +363,11 @@ bool Keyboard::Tap(unsigned evdevCode)
     return Send("tap " + std::to_string(evdevCode));
 }
 
+bool Keyboard::Flood(unsigned evdevCode, int count)
+{
+    return Send("flood " + std::to_string(evdevCode) + " " + std::to_string(count));
+}
+
 // ---- What sway shows ----------------------------------------------------------
 
 SwayWindow FindWindow(const Sway& sway)

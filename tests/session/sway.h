@@ -17,7 +17,7 @@ namespace waylandtest {
 struct SwayOptions {
     int width = 1280;  // the output's mode, in device pixels
     int height = 1024;
-    int scale = 1;
+    double scale = 1;  // fractional scales as sway takes them
     // A second output of the same mode right of the first, at this scale;
     // none when 0.
     int secondScale = 0;
@@ -78,6 +78,8 @@ public:
     bool Press(unsigned evdevCode);
     bool Release(unsigned evdevCode);
     bool Tap(unsigned evdevCode);
+    // Taps the key this many times, as fast as the compositor takes them.
+    bool Flood(unsigned evdevCode, int count);
 
 private:
     bool Send(const std::string& command);

@@ -537,16 +537,39 @@ TEST(Wayland, ALostCompositorEndsTheProgramWithASentence)
 
 // ---- Choosing the display -------------------------------------------------------
 
-TEST(Choice, AnUnreachableWaylandDisplayIsOneLineAndExitCodeOne)
+// Where no display opens, one line names each one tried, begins with the
+// program's name whatever path started it, and the exit code is 1.
+TEST(Choice, WhenNoDisplayOpensOneLineNamesThemAll)
 {
-    x11test::Process program({x11test::ProgramPath()}, "", true,
-                             {"WAYLAND_DISPLAY=wyreno-nowhere", "XDG_RUNTIME_DIR=/tmp"});
-    EXPECT_EQ(program.WaitForExit(), 1);
-    const std::string errors = program.errorOutput();
-    EXPECT_NE(errors.find("cannot open the Wayland display \"wyreno-nowhere\""),
-              std::string::npos)
-        << errors;
-    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    const std::string link = "/tmp/wyreno-choice-" + std::to_string(getpid());
+    ASSERT_EQ(symlink(x11test::ProgramPath(), link.c_str()), 0);
+    struct Case {
+        std::vector<std::string> environment;
+        std::vector<std::string> named;  // what the line must name
+    };
+    const Case cases[] = {
+        {{"WAYLAND_DISPLAY=wyreno-nowhere", "XDG_RUNTIME_DIR=/tmp"},
+         {"the Wayland display \"wyreno-nowhere\"", "the X display \"\""}},
+        {{"WAYLAND_DISPLAY=wyreno-nowhere", "XDG_RUNTIME_DIR=/tmp", "WYRENO_BACKEND=wayland"},
+         {"the Wayland display \"wyreno-nowhere\""}},
+        // Not a number, and a number that is no open file.
+        {{"WAYLAND_SOCKET=wyreno", "WYRENO_BACKEND=wayland"}, {"WAYLAND_SOCKET=\"wyreno\""}},
+        {{"WAYLAND_SOCKET=99", "WYRENO_BACKEND=wayland"}, {"WAYLAND_SOCKET=\"99\""}},
+    };
+    for (const std::string& path : {std::string(x11test::ProgramPath()), link}) {
+        for (const Case& setting : cases) {
+            SCOPED_TRACE(path + " with " + setting.environment.front());
+            x11test::Process program({path}, "", true, setting.environment);
+            EXPECT_EQ(program.WaitForExit(), 1);
+            const std::string errors = program.errorOutput();
+            EXPECT_EQ(errors.rfind("wyreno: cannot open ", 0), 0U) << errors;
+            for (const std::string& name : setting.named) {
+                EXPECT_NE(errors.find(name), std::string::npos) << errors;
+            }
+            EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+        }
+    }
+    unlink(link.c_str());
 }
 
 TEST(Choice, AnUnknownBackendIsRefused)
@@ -556,15 +579,16 @@ TEST(Choice, AnUnknownBackendIsRefused)
     EXPECT_NE(program.errorOutput().find("WYRENO_BACKEND"), std::string::npos);
 }
 
-// Without WAYLAND_DISPLAY, or with WYRENO_BACKEND=x11 beside it, the program
-// is an X client.
+// Without WAYLAND_DISPLAY, with one that cannot be reached, or with
+// WYRENO_BACKEND=x11 beside it, the program is an X client.
 TEST(Choice, X11WithoutAWaylandDisplayOrWhenAsked)
 {
     struct Case {
         const char* waylandDisplay;
         const char* backend;
     };
-    for (const Case& setting : {Case{"", ""}, Case{"wyreno-nowhere", "x11"}}) {
+    for (const Case& setting :
+         {Case{"", ""}, Case{"wyreno-nowhere", ""}, Case{"wyreno-nowhere", "x11"}}) {
         SCOPED_TRACE(setting.waylandDisplay);
         x11test::XServer server(x11test::ServerOptions{});
         x11test::Process program({x11test::ProgramPath()}, server.name(), true,

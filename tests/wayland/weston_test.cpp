@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
 #include "client.h"
+#include "compositor.h"
 #include "model.h"
 #include "program.h"
 #include "weston.h"
@@ -148,6 +151,39 @@ TEST(Weston, TheFramesCloseButtonEndsTheProgram)
     const Area& bar = window.titleBar;
     weston.Click(bar.x + bar.width - kTitleBar / 2, bar.y + kTitleBar / 2);
     EXPECT_TRUE(x11test::EndedCleanly(*program));
+}
+
+// Where libdecor has no plugin to draw a frame, none is drawn and no room is
+// kept for one: the square client fills the output's height, drawn exactly.
+TEST(Weston, WithoutALibdecorPluginNoTitleBarIsKept)
+{
+    SKIP_WITHOUT_WESTON();
+    Weston weston;
+    ASSERT_TRUE(weston.running()) << weston.problem();
+    const std::string plugins = MakeRuntimeDirectory("wyreno-no-plugins");
+    ASSERT_FALSE(plugins.empty());
+    const auto program = StartProgram(weston.ClientEnvironment(), {"LIBDECOR_PLUGIN_DIR=" + plugins});
+    const int side = weston.options().height;
+    const model::Settings settings = model::Initial();
+    const std::string title = model::TitleUtf8(settings, side, side);
+    WestonWindow window;
+    ASSERT_TRUE(x11test::WaitUntil([&] {
+        window = FindWindow(weston);
+        return window.found && window.title == title;
+    })) << "no window titled " << title << " in\n" << weston.SceneGraph();
+    EXPECT_FALSE(window.hasTitleBar);
+    EXPECT_EQ(window.client.width, side);
+    EXPECT_EQ(window.client.height, side);
+    MovePointerAway(weston, window);
+    std::string difference;
+    EXPECT_TRUE(x11test::WaitUntil([&] {
+        difference = x11test::CompareWithCurve(Crop(weston.Screen(), FindWindow(weston).client),
+                                               settings);
+        return difference.empty();
+    })) << difference;
+    weston.TapKey(XK_Escape);
+    EXPECT_TRUE(x11test::EndedCleanly(*program));
+    rmdir(plugins.c_str());
 }
 
 }  // namespace

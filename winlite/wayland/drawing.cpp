@@ -2,14 +2,20 @@
 // compositor holds them. A paint draws into the buffer shown last when the
 // compositor has let go of it, else into another one (a third is made when
 // both are held, rather than waiting), brought up to date from the one shown
-// last only where the paint does not fill over what changed since. EndPaint
-// commits it with only the changed rectangle as damage and sends it at once.
+// last only where the paint does not fill over what changed since. The
+// picture of a paint is committed, with only the changed rectangle as damage,
+// when the program next looks for events (or paints again), so that what it
+// does right after the paint, such as setting its title, reaches the
+// compositor before the picture. While it paints, what the compositor sends
+// is read ahead, so that a flood of input never fills the connection.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstddef>
 
+#include "viewporter-client-protocol.h"
 #include "wayland/display.h"
 
 namespace winlite::wayland {
@@ -132,6 +138,44 @@ int ChooseBuffer(Window& window)
     }
 }
 
+// Sends the window's pending picture: at a fractional scale a buffer of
+// scale 1 shown through a viewport of the window's logical size, at an
+// integer one through the buffer scale.
+void CommitPicture(Window& window)
+{
+    if (!window.commitPending) {
+        return;
+    }
+    window.commitPending = false;
+    const bool fractional = window.scale % kScaleUnit != 0 && window.viewport != nullptr;
+    const int bufferScale = fractional ? 1 : std::max(1, window.scale / kScaleUnit);
+    const int viewWidth = fractional ? window.logicalWidth : -1;
+    const int viewHeight = fractional ? window.logicalHeight : -1;
+    if (window.committedBufferScale != bufferScale) {
+        wl_surface_set_buffer_scale(window.surface, bufferScale);
+        window.committedBufferScale = bufferScale;
+    }
+    if (window.viewport != nullptr &&
+        (window.committedViewWidth != viewWidth || window.committedViewHeight != viewHeight)) {
+        wp_viewport_set_destination(window.viewport, viewWidth, viewHeight);
+        window.committedViewWidth = viewWidth;
+        window.committedViewHeight = viewHeight;
+    }
+    const Buffer& buffer = window.buffers[window.front];
+    const RECT& damage = window.damage;
+    wl_surface_attach(window.surface, buffer.buffer, 0, 0);
+    if (!IsEmpty(damage)) {
+        wl_surface_damage_buffer(window.surface, damage.left, damage.top,
+                                 damage.right - damage.left, damage.bottom - damage.top);
+    }
+    wl_surface_commit(window.surface);
+    window.damage = RECT{};
+    // Sent at once: the compositor takes the new picture, and lets go of the
+    // one before, while the program goes on (a full socket sends the rest
+    // when the program next waits).
+    wl_display_flush(TheConnection().display);
+}
+
 // The canvas this paint draws on, chosen at its first drawing, with what it
 // lacks of the newest picture noted in the window's outdated pieces. Null
 // when there is no memory.
@@ -140,8 +184,10 @@ Canvas* StartDrawing(Window& window)
     if (window.drawing >= 0) {
         return &window.buffers[window.drawing].canvas;
     }
-    const int width = window.logicalWidth * window.scale;
-    const int height = window.logicalHeight * window.scale;
+    CommitPicture(window);
+    ReadAhead();
+    const int width = DeviceWidth(window);
+    const int height = DeviceHeight(window);
     const int chosen = ChooseBuffer(window);
     Buffer& buffer = window.buffers[chosen];
     if (buffer.buffer == nullptr || buffer.canvas.width != width ||
@@ -170,7 +216,7 @@ void CatchUp(Window& window)
 {
     if (window.outdated.count > 0) {
         support::CatchUp(window.outdated, window.buffers[window.front].canvas,
-                window.buffers[window.drawing].canvas);
+                         window.buffers[window.drawing].canvas);
     }
 }
 
@@ -198,7 +244,8 @@ void WaylandDisplay::FillRectangle(core::DisplayWindow id, const RECT& area, COL
         return;
     }
     if (window->outdated.count > 0) {
-        support::FillingOver(window->outdated, inside, window->buffers[window->front].canvas, *canvas);
+        support::FillingOver(window->outdated, inside, window->buffers[window->front].canvas,
+                             *canvas);
     }
     support::Fill(*canvas, inside, PixelOf(color));
     window->damage = UnionOf(window->damage, inside);
@@ -213,7 +260,9 @@ void WaylandDisplay::DrawPoints(core::DisplayWindow id, const core::DisplayPoint
         return;
     }
     CatchUp(*window);
-    window->damage = UnionOf(window->damage, support::Draw(*canvas, points, count, PixelOf(color)));
+    window->damage =
+        UnionOf(window->damage, support::Draw(*canvas, points, count, PixelOf(color)));
+    ReadAhead();
 }
 
 void WaylandDisplay::EndPaint(core::DisplayWindow id)
@@ -224,30 +273,28 @@ void WaylandDisplay::EndPaint(core::DisplayWindow id)
     }
     CatchUp(*window);
     Buffer& buffer = window->buffers[window->drawing];
-    const RECT& damage = window->damage;
-    if (window->committedScale != window->scale) {
-        wl_surface_set_buffer_scale(window->surface, window->scale);
-        window->committedScale = window->scale;
-    }
-    wl_surface_attach(window->surface, buffer.buffer, 0, 0);
-    if (!IsEmpty(damage)) {
-        wl_surface_damage_buffer(window->surface, damage.left, damage.top,
-                                 damage.right - damage.left, damage.bottom - damage.top);
-    }
-    wl_surface_commit(window->surface);
+    // From here the buffer counts as shown: it is committed before anything
+    // else is drawn in this window.
     buffer.busy = true;
     buffer.shown = ++window->commits;
     for (Buffer& other : window->buffers) {
         if (&other != &buffer && other.buffer != nullptr) {
-            other.stale = UnionOf(other.stale, damage);
+            other.stale = UnionOf(other.stale, window->damage);
         }
     }
     window->front = window->drawing;
     window->drawing = -1;
-    // Sent at once: the compositor takes the new picture, and lets go of the
-    // one before, while the program goes on (a full socket sends the rest
-    // when the program next waits).
-    wl_display_flush(TheConnection().display);
+    window->commitPending = true;
+    ReadAhead();
+}
+
+void CommitPictures()
+{
+    for (Window& window : TheConnection().windows) {
+        if (window.used) {
+            CommitPicture(window);
+        }
+    }
 }
 
 }  // namespace winlite::wayland

@@ -29,6 +29,7 @@ bool Dispatch(int timeout)
 {
     Connection& connection = TheConnection();
     wl_display* display = connection.display;
+    CommitPictures();
     int handled = 0;
     while (wl_display_prepare_read(display) != 0) {
         const int count = wl_display_dispatch_pending(display);
@@ -53,6 +54,7 @@ bool Dispatch(int timeout)
         if (wl_display_read_events(display) < 0) {
             ConnectionLost();
         }
+        ReadAhead();
     } else {
         wl_display_cancel_read(display);
     }
@@ -69,6 +71,31 @@ bool Dispatch(int timeout)
 }
 
 }  // namespace
+
+void ReadAhead()
+{
+    Connection& connection = TheConnection();
+    wl_display* display = connection.display;
+    // libwayland reads at most its own small buffer at a time: read until
+    // the socket is empty, so that the compositor's side never fills.
+    for (;;) {
+        // Reading needs an empty queue to read for: the releases' queue,
+        // whose events are handled here (they only mark buffers free).
+        while (wl_display_prepare_read_queue(display, connection.releases) != 0) {
+            if (wl_display_dispatch_queue_pending(display, connection.releases) < 0) {
+                ConnectionLost();
+            }
+        }
+        pollfd readable = {wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&readable, 1, 0) <= 0 || (readable.revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
+            wl_display_cancel_read(display);
+            return;
+        }
+        if (wl_display_read_events(display) < 0) {
+            ConnectionLost();
+        }
+    }
+}
 
 bool WaylandDisplay::Poll()
 {

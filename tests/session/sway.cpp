@@ -108,7 +108,7 @@ struct TreeReader {
             if ((key == "app_id" || key == "shell" || key == "name") && text[at] == '"') {
                 const std::string value = String();
                 if (key == "app_id") {
-                    window.found = value == "wyreno";
+                    window.found = value == kAppId;
                 } else if (key == "shell") {
                     window.shell = value;
                 } else {
@@ -211,7 +211,7 @@ Sway::Sway(const SwayOptions& options)
              << "input type:keyboard repeat_rate " << options.repeatRate << "\n"
              // The program's window at the size it asks for, without a border,
              // so that its rectangle in the tree is its client area.
-             << "for_window [app_id=\"wyreno\"] floating enable, border none\n"
+             << "for_window [app_id=\"" << kAppId << "\"] floating enable, border none\n"
              << "default_floating_border none\n"
              << "focus_follows_mouse no\n";
     }

@@ -43,6 +43,12 @@ std::string RecordPath()
 // "release" and the virtual-key code for each.
 constexpr const char* kKeyRecordingProgram = WYRENO_KEY_RECORD_PATH;
 
+// sway's criteria for the program's window, before a command for it.
+std::string ProgramWindow()
+{
+    return std::string("'[app_id=\"") + kAppId + "\"]' ";
+}
+
 // sway, the test keyboard, and the program started on them.
 struct Session {
     explicit Session(const SwayOptions& options = {},
@@ -230,7 +236,7 @@ TEST_P(AtScale, ACompositorResizeIsDrawnAtTheNewSize)
     ASSERT_TRUE(session.WaitForTitle(Title(settings, options.height, options.height)).found);
     constexpr int kWidth = 400;  // logical pixels
     constexpr int kHeight = 300;
-    session.sway.Message("'[app_id=\"wyreno\"]' resize set " + std::to_string(kWidth) + " " +
+    session.sway.Message(ProgramWindow() + "resize set " + std::to_string(kWidth) + " " +
                          std::to_string(kHeight));
     const SwayWindow window = session.WaitForTitle(Title(settings, kWidth * scale, kHeight * scale));
     ASSERT_TRUE(window.found) << "no window titled "
@@ -277,7 +283,7 @@ TEST_P(AcrossOutputs, AWindowOnTwoOutputsDrawsAtTheLargerScale)
                         options.height / outputs.firstScale};
     const Area second = {first.width, 0, options.width / outputs.secondScale,
                          options.height / outputs.secondScale};
-    session.sway.Message("'[app_id=\"wyreno\"]' move absolute position " +
+    session.sway.Message(ProgramWindow() + "move absolute position " +
                          std::to_string(first.width - start.width / 2) + " 0");
     constexpr int kLarger = 2;
     const SwayWindow across =
@@ -517,7 +523,7 @@ TEST(Wayland, ClosingTheWindowEndsTheProgram)
     Session session;
     START_SESSION(session);
     ASSERT_TRUE(session.WaitForTitle(Title(model::Initial(), 1024, 1024)).found);
-    session.sway.Message("'[app_id=\"wyreno\"]' kill");
+    session.sway.Message(ProgramWindow() + "kill");
     EXPECT_EQ(session.program->WaitForExit(), 0);
     EXPECT_EQ(session.program->errorOutput(), "");
 }

@@ -20,8 +20,9 @@
 namespace winlite::wayland {
 namespace {
 
-// The desktop entry's name, so that launchers and task bars find its icon.
-constexpr const char* kAppId = "wyreno";
+// The desktop entry's name (cz.wyreno.wyreno.desktop), so that launchers,
+// task bars and software centres match the window to it and find its icon.
+constexpr const char* kAppId = "cz.wyreno.wyreno";
 constexpr std::size_t kTitleSize = 1024;  // UTF-8 bytes of a title, with its zero
 
 int ToDevice(int logical, int scale)

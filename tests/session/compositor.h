@@ -7,6 +7,10 @@
 
 namespace waylandtest {
 
+// The program's app_id, its desktop entry's name, by which the compositors
+// name its window.
+constexpr const char* kAppId = "cz.wyreno.wyreno";
+
 // Runs a shell command and returns its standard output.
 std::string Capture(const std::string& command);
 

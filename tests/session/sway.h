@@ -14,10 +14,6 @@
 
 namespace waylandtest {
 
-// The program's app_id, its desktop entry's name, by which sway's criteria
-// find its window.
-constexpr const char* kAppId = "cz.wyreno.wyreno";
-
 struct SwayOptions {
     int width = 1280;  // the output's mode, in device pixels
     int height = 1024;

@@ -194,7 +194,7 @@ WestonWindow FindWindow(const Weston& weston)
     std::string pid;
     std::string view;  // the line that began the view being read
     const std::string titleStart = "top-level window '";
-    const std::string titleEnd = "' of wyreno,";
+    const std::string titleEnd = std::string("' of ") + kAppId + ",";
     while (std::getline(graph, line)) {
         if (line.find("View ") != std::string::npos && line.find("(role ") != std::string::npos) {
             view = line;

@@ -275,8 +275,18 @@ TEST_P(AcrossOutputs, AWindowOnTwoOutputsDrawsAtTheLargerScale)
     START_SESSION(session);
     const model::Settings settings = model::Initial();
     const int side = options.height;  // the first output's height in device pixels
-    const SwayWindow start = session.WaitForTitle(Title(settings, side, side));
-    ASSERT_TRUE(start.found) << "no window titled " << Title(settings, side, side);
+    ASSERT_TRUE(session.WaitForTitle(Title(settings, side, side)).found)
+        << "no window titled " << Title(settings, side, side);
+    // Small enough to lie wholly within either output, so that neither makes
+    // the window fit again when it comes onto it.
+    constexpr int kSide = 200;  // logical pixels
+    session.sway.Message(ProgramWindow() + "resize set " + std::to_string(kSide) + " " +
+                         std::to_string(kSide));
+    SwayWindow start;
+    ASSERT_TRUE(x11test::WaitUntil([&] {
+        start = FindWindow(session.sway);
+        return start.found && start.width == kSide && start.height == kSide;
+    })) << "the window is " << start.width << " x " << start.height;
 
     // Its middle on the outputs' common edge.
     const Area first = {0, 0, options.width / outputs.firstScale,

@@ -60,7 +60,29 @@ async function keepBuild() {
   }
 }
 
+// Files the browser asks for on its own once a page has loaded (its icon,
+// the manifest and the install icons), named without a build, come from this
+// build's cache by the browser's own routing, without waking the worker. Such
+// a request reaching the old worker while the browser stops it to hand over
+// to a new build makes the browser start the old worker again and put the
+// handover off until that worker has idled for a while: a page loaded in the
+// meantime would come from the old build again. Where the browser has no
+// such routing, or not from a cache, the fetch handler below answers alike.
+function routeUnbuiltFiles(event) {
+  if (!('addRoutes' in event) || typeof URLPattern !== 'function') return;
+  const literal = (text) => text.replace(/[\\:*?+(){}]/g, '\\$&');
+  const folder = literal(new URL(self.registration.scope).pathname);
+  const rules = [...kFiles.keys()]
+    .filter((name) => name !== 'index.html' && name !== kModuleNotAskedFor)
+    .map((name) => ({
+      condition: { urlPattern: new URLPattern({ pathname: folder + literal(name), search: '' }) },
+      source: { cacheName: kCache },
+    }));
+  event.addRoutes(rules).catch((error) => console.warn('Files not routed to the cache:', String(error)));
+}
+
 self.addEventListener('install', (event) => {
+  routeUnbuiltFiles(event);
   event.waitUntil(keepBuild());
 });
 

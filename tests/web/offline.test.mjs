@@ -195,7 +195,10 @@ function runningBuild(page) {
 // Waits until the service worker of this build is active, or with
 // 'installed' waiting, all its files kept, behind the active worker of
 // another build. The active worker's build is what it serves, in a page it
-// controls, for the page without a build's name.
+// controls, for the page without a build's name. While a worker waits to
+// take over, no request goes to the active one: the browser stops that one
+// for the handover, and a request reaching it then starts it again and puts
+// the handover off until it has been idle for a while (see sw.js).
 async function waitForWorker(page, name, state = 'activated') {
   let seen = null;
   for (let tries = 0; tries < 300; ++tries) {
@@ -209,6 +212,7 @@ async function waitForWorker(page, name, state = 'activated') {
         page: location.pathname, ready: false,
       };
       if (wanted === 'installed' && seen.waiting !== 'installed') return seen;
+      if (wanted === 'activated' && seen.waiting) return seen;
       if (seen.active !== 'activated') return seen;
       if (!seen.controlled) return { ...seen, ready: seen.kept };
       seen.serves = /\?build=([0-9a-f]+)/.exec(await (await fetch('index.html')).text())?.[1];

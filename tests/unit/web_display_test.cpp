@@ -74,7 +74,8 @@ int winlite_web_next_event(WebEvent* /*event*/)
 {
     return 0;
 }
-void winlite_web_wait() {}
+void winlite_web_wait(int /*until*/) {}
+void winlite_web_ready_canvas() {}
 }
 
 namespace {

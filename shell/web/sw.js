@@ -76,17 +76,35 @@ self.addEventListener('message', (event) => {
   }
 });
 
+// Earlier workers named a build's cache "wyreno-<build>" whatever their
+// scope. No page asks for those any more; a cache whose files are this
+// copy's own (not a deeper copy's) goes, the other copies' stay theirs.
+async function isUnscopedCacheOfThisCopy(name) {
+  if (!/^wyreno-[0-9a-f]+$/.test(name)) return false;
+  const scope = self.registration.scope;
+  const requests = await (await caches.open(name)).keys();
+  return requests.length > 0 && requests.every((request) =>
+    request.url.startsWith(scope) && !request.url.slice(scope.length).includes('/'));
+}
+
 // Keeps this build and the one before it, which pages still open may be
 // loading from; drops older builds of this scope. Caches list in the order
 // they were made.
+async function dropOldBuilds() {
+  const names = await caches.keys();
+  const builds = names.filter((name) => name.startsWith(kCachePrefix) &&
+                                        /^[0-9a-f]+$/.test(name.slice(kCachePrefix.length)));
+  const previous = builds[builds.indexOf(kCache) - 1];
+  const unscoped = [];
+  for (const name of names) {
+    if (await isUnscopedCacheOfThisCopy(name)) unscoped.push(name);
+  }
+  await Promise.all([...builds.filter((name) => name !== kCache && name !== previous), ...unscoped]
+    .map((name) => caches.delete(name)));
+}
+
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys().then((names) => {
-    const builds = names.filter((name) => name.startsWith(kCachePrefix) &&
-                                          /^[0-9a-f]+$/.test(name.slice(kCachePrefix.length)));
-    const previous = builds[builds.indexOf(kCache) - 1];
-    return Promise.all(builds.filter((name) => name !== kCache && name !== previous)
-      .map((name) => caches.delete(name)));
-  }));
+  event.waitUntil(dropOldBuilds());
 });
 
 // A build's file from that build's cache; the network where none is kept.

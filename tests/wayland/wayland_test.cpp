@@ -195,6 +195,25 @@ int CountOf(const std::vector<RecordedKey>& keys, const std::string& what, unsig
     }));
 }
 
+// Held keys: sway repeats them after this delay at this rate, on an output
+// whose height is the side of the program's square client area.
+constexpr int kRepeatDelay = 200;  // milliseconds
+constexpr int kRepeatRate = 20;    // per second
+constexpr int kRecordingSide = 480;
+
+// The key-recording program under that sway, writing its record to the file
+// at record, which is emptied first.
+Session KeyRecordingSession(const std::string& record)
+{
+    SwayOptions options;
+    options.width = 640;
+    options.height = kRecordingSide;
+    options.repeatDelay = kRepeatDelay;
+    options.repeatRate = kRepeatRate;
+    unlink(record.c_str());
+    return Session(options, {"WINLITE_KEY_RECORD=" + record}, kKeyRecordingProgram);
+}
+
 // ---- The window ---------------------------------------------------------------
 
 class AtScale : public testing::TestWithParam<ScaleCase> {};
@@ -381,16 +400,11 @@ TEST(Wayland, ALiveScaleChangeRedrawsAtTheNewScale)
 TEST(Wayland, AHeldKeyRepeatsUntilReleased)
 {
     SKIP_WITHOUT_SWAY();
-    SwayOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.repeatDelay = 200;
-    options.repeatRate = 20;
     const std::string record = RecordPath();
-    unlink(record.c_str());
-    Session session(options, {"WINLITE_KEY_RECORD=" + record}, kKeyRecordingProgram);
+    Session session = KeyRecordingSession(record);
     START_SESSION(session);
-    ASSERT_TRUE(session.WaitForTitle(Title(model::Initial(), 480, 480)).found);
+    ASSERT_TRUE(
+        session.WaitForTitle(Title(model::Initial(), kRecordingSide, kRecordingSide)).found);
 
     const auto pressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(session.keyboard.Press(KEY_PAGEDOWN));
@@ -416,14 +430,14 @@ TEST(Wayland, AHeldKeyRepeatsUntilReleased)
     // At most one a period of 50 ms after the delay of 200 ms while it was
     // held; at least a few, however busy the machine.
     const auto heldFor = std::chrono::duration_cast<milliseconds>(held).count();
-    const auto most = (heldFor - options.repeatDelay) * options.repeatRate / 1000 + 1;
+    const auto most = (heldFor - kRepeatDelay) * kRepeatRate / 1000 + 1;
     EXPECT_GE(repeats, 3);
     EXPECT_LE(repeats, most);
     model::Settings settings = model::Initial();
     for (int i = 0; i < presses + repeats; ++i) {
         model::PressKey(settings, model::kKeyPageDown);
     }
-    EXPECT_TRUE(session.WaitForTitle(Title(settings, 480, 480)).found)
+    EXPECT_TRUE(session.WaitForTitle(Title(settings, kRecordingSide, kRecordingSide)).found)
         << repeats << " repeats recorded";
     EXPECT_TRUE(session.EndsCleanly());
     unlink(record.c_str());
@@ -435,16 +449,11 @@ TEST(Wayland, AHeldKeyRepeatsUntilReleased)
 TEST(Wayland, ReleasingAnEarlierKeyLeavesTheLastOneRepeating)
 {
     SKIP_WITHOUT_SWAY();
-    SwayOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.repeatDelay = 200;
-    options.repeatRate = 20;
     const std::string record = RecordPath();
-    unlink(record.c_str());
-    Session session(options, {"WINLITE_KEY_RECORD=" + record}, kKeyRecordingProgram);
+    Session session = KeyRecordingSession(record);
     START_SESSION(session);
-    ASSERT_TRUE(session.WaitForTitle(Title(model::Initial(), 480, 480)).found);
+    ASSERT_TRUE(
+        session.WaitForTitle(Title(model::Initial(), kRecordingSide, kRecordingSide)).found);
 
     constexpr int kRepeats = 3;
     ASSERT_TRUE(session.keyboard.Press(KEY_PAGEDOWN));
@@ -473,7 +482,7 @@ TEST(Wayland, ReleasingAnEarlierKeyLeavesTheLastOneRepeating)
             model::PressKey(settings, key.key);
         }
     }
-    EXPECT_TRUE(session.WaitForTitle(Title(settings, 480, 480)).found);
+    EXPECT_TRUE(session.WaitForTitle(Title(settings, kRecordingSide, kRecordingSide)).found);
     EXPECT_TRUE(session.EndsCleanly());
     unlink(record.c_str());
 }
@@ -484,16 +493,11 @@ TEST(Wayland, ReleasingAnEarlierKeyLeavesTheLastOneRepeating)
 TEST(Wayland, LeavingTheWindowStopsTheRepeat)
 {
     SKIP_WITHOUT_SWAY();
-    SwayOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.repeatDelay = 200;
-    options.repeatRate = 20;
     const std::string record = RecordPath();
-    unlink(record.c_str());
-    Session session(options, {"WINLITE_KEY_RECORD=" + record}, kKeyRecordingProgram);
+    Session session = KeyRecordingSession(record);
     START_SESSION(session);
-    ASSERT_TRUE(session.WaitForTitle(Title(model::Initial(), 480, 480)).found);
+    ASSERT_TRUE(
+        session.WaitForTitle(Title(model::Initial(), kRecordingSide, kRecordingSide)).found);
     const std::string workspace = session.sway.Message("-t get_workspaces");
     ASSERT_NE(workspace.find("\"name\": \"1\""), std::string::npos) << workspace;
 

@@ -320,6 +320,35 @@ describe('offline', () => {
     watched.check();
   });
 
+  // Earlier workers named a build's cache after the build alone, whatever
+  // their scope: each copy's new worker drops those holding its own files.
+  test('caches that earlier workers named after the build alone go, each copy dropping only its own', async () => {
+    const root = mkdtempSync(path.join(tmpdir(), 'wyreno-sites-'));
+    copies.push(root);
+    const build = publishedSite(path.join(root, 'a')).build('A');
+    build.publish();
+    writeFileSync(path.join(root, 'plain.html'), '<!doctype html><link rel=icon href="data:,"><title>-</title>');
+    const server = await serveSite(root);
+    const watched = await watchedPage(shared.browser, { viewport: { width: 240, height: 200 } });
+    try {
+      await watched.page.goto(`${server.url}plain.html`);
+      const earlier = { 'wyreno-0a1b': 'a/wyreno.js', 'wyreno-2c3d': 'b/wyreno.js', 'wyreno-4e5f': 'a/b/wyreno.js' };
+      await watched.page.evaluate(async ([origin, files]) => {
+        for (const [name, file] of Object.entries(files)) {
+          await (await caches.open(name)).put(`${origin}${file}`, new Response('an earlier build'));
+        }
+      }, [server.url, earlier]);
+      await load(watched.page, `${server.url}a/`);
+      await waitForWorker(watched.page, build.name);
+      const left = await watched.page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('wyreno-')));
+      assert.deepEqual(left.sort(), ['wyreno-2c3d', 'wyreno-4e5f'], 'the copy at /a/ dropped only its own');
+    } finally {
+      await watched.close();
+      await server.stop();
+    }
+    watched.check();
+  });
+
   // The tests' server lets the browser keep nothing; an ordinary host lets
   // it keep each file for a while, so the new build's worker finds the old
   // page in the browser's cache and must ask the site again.

@@ -37,6 +37,30 @@ void Forget(std::vector<Window>& windows, ::Window id)
     }
 }
 
+// A window whose exposures wait from now on: given this client size with this
+// frame, and of the size it has now; resizing when it has asked for the
+// client size given and does not have it yet.
+UnsettledWindow Unsettled(::Window id, ClientSize given, const core::FrameSize& frame,
+                          ClientSize now, bool resizing)
+{
+    UnsettledWindow window = {};
+    window.id = id;
+    window.clientWidth = given.width;
+    window.clientHeight = given.height;
+    window.assumed = frame;
+    window.real = frame;
+    window.width = now.width;
+    window.height = now.height;
+    window.resizing = resizing;
+    if (resizing) {
+        window.wantedWidth = given.width;
+        window.wantedHeight = given.height;
+    }
+    window.holding = true;
+    window.exposureHeld = false;
+    return window;
+}
+
 void SetUtf8Property(::Window id, Atom property, const char* text, std::size_t length)
 {
     Connection& connection = TheConnection();
@@ -166,9 +190,8 @@ core::OpenedWindow X11Display::Open(const core::WindowDescription& window)
                                       &attributes);
     DescribeWindow(id, placed, width, height);
     if (!connection.frameSettled) {
-        connection.unsettled.push_back(UnsettledWindow{id, width, height, connection.frame,
-                                                       connection.frame, width, height, false,
-                                                       0, 0, true, false});
+        connection.unsettled.push_back(Unsettled(id, ClientSize{width, height}, connection.frame,
+                                                 ClientSize{width, height}, false));
     } else {
         connection.framed.push_back(FramedWindow{id, connection.frame});
     }
@@ -275,9 +298,8 @@ void KeepWithinWorkArea(::Window id, const core::FrameSize& frame)
         Clamp(outer.left, work.left, work.right - (side + frame.left + frame.right));
     const int top = Clamp(outer.top, work.top, work.bottom - (side + frame.top + frame.bottom));
     if (side != client.width || side != client.height) {
-        connection.unsettled.push_back(UnsettledWindow{id, side, side, frame, frame, client.width,
-                                                       client.height, true, side, side, true,
-                                                       false});
+        connection.unsettled.push_back(Unsettled(id, ClientSize{side, side}, frame,
+                                                 ClientSize{client.width, client.height}, true));
     }
     if (left == outer.left && top == outer.top) {
         XResizeWindow(display, id, static_cast<unsigned>(side), static_cast<unsigned>(side));

@@ -280,12 +280,16 @@
       canvas: canvas,
       instantiateWasm: function (imports, receive) {
         WebAssembly.instantiate(module, imports).then(function (created) {
-          // The program starts from here: what goes wrong now is no load failure.
-          try {
-            receive(created, module);
-          } catch (error) {
-            ifCurrent(stopped)(error);
-          }
+          // The program starts from here, in a task of its own, so that
+          // instantiating and starting do not hold the page up together;
+          // what goes wrong now is no load failure.
+          setTimeout(function () {
+            try {
+              receive(created, module);
+            } catch (error) {
+              ifCurrent(stopped)(error);
+            }
+          });
         }, ifCurrent(stopped));
         return {};
       },

@@ -25,10 +25,6 @@ struct FakeBrowser {
     std::vector<std::uint32_t> canvas;
     long presentedPixels = 0;  // put on the canvas since the last Forget
     int presentedRectangles = 0;
-    int turns = 0;  // sleeps for one turn of the browser's other tasks
-    int eventWaits = 0;  // sleeps until an event, which then comes: focus lost
-    bool eventWaiting = false;
-    int canvasReadies = 0;
 
     void ForgetPresents()
     {
@@ -74,28 +70,11 @@ void winlite_web_present(const std::uint32_t* pixels, int width, int height, int
     gBrowser.presentedPixels += static_cast<long>(right - left) * (bottom - top);
     ++gBrowser.presentedRectangles;
 }
-int winlite_web_next_event(WebEvent* event)
+int winlite_web_next_event(WebEvent* /*event*/)
 {
-    if (!gBrowser.eventWaiting) {
-        return 0;
-    }
-    gBrowser.eventWaiting = false;
-    *event = WebEvent{kWebEventFocusLost, {0, 0, 0, 0}};
-    return 1;
+    return 0;
 }
-void winlite_web_wait(int until)
-{
-    if (until == kWebWaitTurn) {
-        ++gBrowser.turns;
-    } else {
-        ++gBrowser.eventWaits;
-        gBrowser.eventWaiting = true;
-    }
-}
-void winlite_web_ready_canvas()
-{
-    ++gBrowser.canvasReadies;
-}
+void winlite_web_wait() {}
 }
 
 namespace {
@@ -272,48 +251,6 @@ TEST_F(WebDisplayPaint, PutsOnTheCanvasOnlyWhatChanged)
     EndPaint("the corners again");
     EXPECT_EQ(gBrowser.presentedRectangles, 2);
     EXPECT_LT(gBrowser.presentedPixels, kWidth * kHeight / 2);
-}
-
-// A shown window comes on screen (and is painted) only once its new pixel
-// buffer has been written 1 MB at a time and the canvas once, each before a
-// turn of the browser's other tasks; a window painted before and shown again
-// comes on screen at once.
-TEST(WebDisplayReadying, AShownWindowComesOnScreenAfterATurnForEachPartOfItsPixels)
-{
-    struct Case {
-        int width;
-        int height;
-        int turns;
-    };
-    const Case cases[] = {
-        {150, 100, 2},    // one part of the buffer, the canvas
-        {1024, 1024, 5},  // exactly four parts
-        {1000, 1050, 6},  // four parts and a bit
-    };
-    for (const Case& each : cases) {
-        gBrowser = FakeBrowser{};
-        gBrowser.workWidth = each.width;
-        gBrowser.workHeight = each.height;
-        winlite::web::WebDisplay display;
-        const core::WindowDescription window{0,     0,    each.width, each.height, "", "",
-                                             nullptr, false, true,      kBlack};
-        const core::DisplayWindow id = display.Open(window).id;
-        display.Show(id, core::ShowState::Normal, false);
-        EXPECT_FALSE(display.Poll()) << each.width << " x " << each.height
-                                     << ": on screen before its pixels were readied";
-        EXPECT_TRUE(display.Wait());
-        EXPECT_EQ(gBrowser.turns, each.turns) << each.width << " x " << each.height;
-        EXPECT_EQ(gBrowser.canvasReadies, 1) << each.width << " x " << each.height;
-        EXPECT_EQ(gBrowser.eventWaits, 0) << "waited for an event before coming on screen";
-
-        display.EndPaint(id);
-        display.Show(id, core::ShowState::Hidden, true);
-        EXPECT_TRUE(display.Poll()) << "hidden at once";
-        display.Show(id, core::ShowState::Normal, false);
-        EXPECT_TRUE(display.Poll()) << "painted before: on screen again at once";
-        EXPECT_EQ(gBrowser.turns, each.turns);
-        EXPECT_EQ(gBrowser.canvasReadies, 1);
-    }
 }
 
 }  // namespace

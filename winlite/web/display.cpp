@@ -12,8 +12,6 @@ namespace {
 constexpr core::DisplayWindow kCanvasWindow = 1;
 constexpr std::uint32_t kOpaque = 0xFF000000U;
 using support::kTileSide;
-// How much of a new pixel buffer is readied in one browser task: 1 MB.
-constexpr std::size_t kReadyPartPixels = (std::size_t{1} << 20) / sizeof(std::uint32_t);
 
 // A 0x00BBGGRR colour as the buffer's pixel: bytes R, G, B, A in memory.
 std::uint32_t PixelOf(COLORREF color)
@@ -99,9 +97,6 @@ void WebDisplay::DrawPoints(core::DisplayWindow /*window*/, const core::DisplayP
 // piece, and clears them.
 void WebDisplay::EndPaint(core::DisplayWindow /*window*/)
 {
-    // The paint has used the buffer and the canvas: they need no readying.
-    readiedPixels_ = static_cast<std::size_t>(canvas_.width) * canvas_.height;
-    canvasReadied_ = true;
     const int width = canvas_.width;
     const int height = canvas_.height;
     const int columns = canvas_.tileColumns;
@@ -134,7 +129,7 @@ core::ScreenFacts WebDisplay::Screen()
 
 bool WebDisplay::Poll()
 {
-    if (screenChangePending_ && !Readying()) {
+    if (screenChangePending_) {
         screenChangePending_ = false;
         core::OnScreenChanged(kCanvasWindow, visible_);
         if (visible_) {
@@ -184,37 +179,9 @@ bool WebDisplay::Wait()
         return Poll();
     }
     while (!Poll()) {
-        if (Readying()) {
-            ReadyPart();
-            winlite_web_wait(kWebWaitTurn);
-        } else {
-            winlite_web_wait(kWebWaitEvent);
-        }
+        winlite_web_wait();
     }
     return true;
-}
-
-// Whether the window's coming on screen waits for its buffer and canvas.
-bool WebDisplay::Readying() const
-{
-    return screenChangePending_ && visible_ &&
-           !(canvasReadied_ &&
-             readiedPixels_ >= static_cast<std::size_t>(canvas_.width) * canvas_.height);
-}
-
-// Writes the next part of the new buffer (nothing is painted in it yet, so
-// its contents do not matter), or once it is all written, the canvas.
-void WebDisplay::ReadyPart()
-{
-    const std::size_t count = static_cast<std::size_t>(canvas_.width) * canvas_.height;
-    if (readiedPixels_ < count) {
-        const std::size_t part = std::min(kReadyPartPixels, count - readiedPixels_);
-        std::fill_n(pixels_.get() + readiedPixels_, part, kOpaque);
-        readiedPixels_ += part;
-        return;
-    }
-    winlite_web_ready_canvas();
-    canvasReadied_ = true;
 }
 
 // The page changed: the window is fitted into it again. A new size is a
@@ -244,8 +211,7 @@ void WebDisplay::Place(const Placement& placed)
     Forget();  // neither the new buffer nor the cleared canvas holds a known colour
 }
 
-// Forgets what the buffer holds and what changed in it, for a new buffer or
-// none, which is readied again before it is first shown.
+// Forgets what the buffer holds and what changed in it, for a new buffer or none.
 void WebDisplay::Forget()
 {
     const int width = canvas_.width;
@@ -263,8 +229,6 @@ void WebDisplay::Forget()
     canvas_.markCapacity = capacity;
     canvas_.changedTiles = changedTiles_.get();
     canvas_.tileColumns = columns;
-    readiedPixels_ = 0;
-    canvasReadied_ = false;
 }
 
 }  // namespace winlite::web

@@ -36,8 +36,6 @@ private:
     void Refit();
     void Place(const Placement& placed);
     void Forget();
-    bool Readying() const;
-    void ReadyPart();
 
     bool open_ = false;
     bool visible_ = false;
@@ -55,13 +53,6 @@ private:
     std::unique_ptr<std::uint32_t[]> marks_;
     std::unique_ptr<std::uint8_t[]> changedTiles_;
     int tileRows_ = 0;
-    // A new buffer's memory and the new canvas's pixel store cost the
-    // browser most the first time they are written. Before a shown window is
-    // first reported on screen (and so painted), they are readied a part at a
-    // time, each in a browser task of its own, so that no one task keeps
-    // the page from answering for long.
-    std::size_t readiedPixels_ = 0;
-    bool canvasReadied_ = false;
 };
 
 }  // namespace winlite::web

@@ -157,11 +157,6 @@ mergeInto(LibraryManager.library, {
 
     push: function (event) {
       WinliteWeb.queue.push(event);
-      WinliteWeb.wake();
-    },
-
-    // Resumes the program where it sleeps.
-    wake: function () {
       var wakeUp = WinliteWeb.wakeUp;
       if (wakeUp) {
         WinliteWeb.wakeUp = null;
@@ -451,32 +446,15 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // A new canvas is blank, which an opaque canvas shows as black: one black
-  // pixel on it shows nothing, yet has the browser make its pixel store.
-  winlite_web_ready_canvas__deps: ['$WinliteWeb'],
-  winlite_web_ready_canvas: function () {
-    var canvas = WinliteWeb.canvas;
-    if (canvas.width === 0 || canvas.height === 0) return;
-    var black = new ImageData(1, 1);
-    black.data[3] = 255;
-    WinliteWeb.context.putImageData(black, 0, 0);
-  },
-
-  // Sleeps until an event waits, or with until 1 (a turn) also until the
-  // browser's other tasks have had their turn. The program resumes from the
-  // event's handler or the timer, with no other compiled code on the stack.
+  // Sleeps until an event waits. The program resumes from the event's
+  // handler, with no other compiled code on the stack.
   winlite_web_wait__deps: ['$WinliteWeb', '$Asyncify'],
-  winlite_web_wait: function (until) {
+  winlite_web_wait: function () {
     return Asyncify.handleSleep(function (wakeUp) {
       if (WinliteWeb.queue.length > 0) {
         wakeUp(1);
-        return;
-      }
-      WinliteWeb.wakeUp = wakeUp;
-      if (until === 1) {
-        setTimeout(function () {
-          if (WinliteWeb.wakeUp === wakeUp) WinliteWeb.wake();
-        });
+      } else {
+        WinliteWeb.wakeUp = wakeUp;
       }
     });
   },

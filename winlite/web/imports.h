@@ -46,15 +46,8 @@ void winlite_web_place_canvas(int left, int top, int width, int height);
 // width x height pixels (the canvas's size) on the canvas.
 void winlite_web_present(const std::uint32_t* pixels, int width, int height, int left, int top,
                          int right, int bottom);
-// Draws nothing that shows on a new, still blank canvas, so that the
-// browser makes its pixel store now rather than in the first paint.
-void winlite_web_ready_canvas();
 // Copies the oldest waiting event into event; 0 when none waits.
 int winlite_web_next_event(WebEvent* event);
-// Suspends the program until an event waits (the one asynchronous import),
-// or with kWebWaitTurn at most until the browser has run its other tasks
-// once.
-constexpr int kWebWaitEvent = 0;
-constexpr int kWebWaitTurn = 1;
-void winlite_web_wait(int until);
+// Suspends the program until an event waits (the one asynchronous import).
+void winlite_web_wait();
 }

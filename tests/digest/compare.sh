@@ -2,10 +2,11 @@
 # Runs the trace digest of the Windows build under Wine and compares it with
 # the known-good digest, trace by trace.
 #   compare.sh KNOWN_DIGEST BUILD_DIR WINDOWS_DIGEST.exe
-# Where 32-bit programs run natively both trace the full grid. Where they run
-# emulated (see wine-route.sh), the emulated x87 code would take far too long
-# for it, and both trace the reduced grid, which still covers every ring and
-# wheel pair. Where Wine cannot run them, the test is skipped (exit 77).
+# Where 32-bit programs run natively it traces the full grid. Where they run
+# emulated (see wine-route.sh), where every x87 operation is a call into qemu,
+# it traces the small grid (trace_digest.cpp): every ring size and every wheel
+# size, the largest ring with every wheel and every ring's largest wheel. Where
+# Wine cannot run them, the test is skipped (exit 77).
 set -euo pipefail
 
 known=$1
@@ -19,7 +20,7 @@ skipped_status=77
 wyreno_wine_route
 case "$WYRENO_WINE_ROUTE_IN_USE" in
   native) grid=full ;;
-  emulated) grid=reduced ;;
+  emulated) grid=small ;;
   *)
     echo "skipped: Wine cannot run 32-bit programs here: $WYRENO_WINE_ROUTE_REASON"
     exit "$skipped_status"
@@ -38,12 +39,12 @@ else
   # whole digest.
   # shellcheck disable=SC2016  # expanded by the inner shell
   "$wine_dir/wine-session.sh" "$build_dir" --command bash -c '
-    wine "$1" reduced 0/2 >"$2/share0.txt" &
+    wine "$1" "$3" 0/2 >"$2/share0.txt" &
     first=$!
     status=0
-    wine "$1" reduced 1/2 >"$2/share1.txt" || status=$?
+    wine "$1" "$3" 1/2 >"$2/share1.txt" || status=$?
     wait "$first" || status=$?
-    exit "$status"' digest-shares "$windows" "$work"
+    exit "$status"' digest-shares "$windows" "$work" "$grid"
   for share in 0 1; do
     tr -d '\r' <"$work/share$share.txt" >"$work/lines$share.txt"
   done

@@ -2,13 +2,17 @@
 // point sequence) for every ring and wheel pair at several pen values and
 // client sizes. Every build must print the lines of trace_digest.txt, which
 // the tests' model printed (--model) and which the build never writes.
-//   trace_digest [--plain|--model] [full|reduced] [PART/PARTS]
+//   trace_digest [--plain|--model] [full|reduced|small] [PART/PARTS]
 // --plain traces every point the plain way, never the fast way; --model
 // takes the points from the tests' model (natively only).
-// full (the default) traces every pair in each sweep. reduced, for a Windows
-// build that runs emulated, traces every pair once, taking the full-wheel
-// sweeps' sizes and pens in turn, and the end-wheel sweep as it is: about a
-// third of the work. PART/PARTS (from 0/2 to 1/2, say) prints only every
+// full (the default) traces every pair in each sweep. reduced traces every
+// pair once, taking the full-wheel sweeps' sizes and pens in turn, and the
+// end-wheel sweep as it is: about a third of the work. small, for a Windows
+// build whose x87 code runs emulated, takes of those only the pairs with the
+// smallest wheels and every pair of the largest ring, besides the end-wheel
+// sweep, which gives every ring its largest wheel: every ring and every wheel
+// and the longest traces, in about a quarter of the reduced grid's points.
+// PART/PARTS (from 0/2 to 1/2, say) prints only every
 // PARTS-th trace of the grid, starting with the PART-th, so that several
 // processes can share the work; their lines taken in turn give the whole.
 #include <cstdint>
@@ -41,6 +45,16 @@ constexpr Sweep kAllWheelSweeps[] = {
 };
 constexpr Sweep kEndWheelSweep = {1000, 999, 7};
 constexpr int kAllWheelSweepCount = sizeof kAllWheelSweeps / sizeof kAllWheelSweeps[0];
+
+// The small grid's wheels for every ring (a trace's length grows with its wheel).
+constexpr int kSmallGridWheels = 12;
+
+enum class Grid { Full, Reduced, Small };
+
+bool InGrid(Grid grid, int ring, int wheel)
+{
+    return grid != Grid::Small || wheel <= kSmallGridWheels || ring == curve::kMaxRing;
+}
 
 struct Digest {
     long count;
@@ -106,6 +120,21 @@ void PrintDigest(Share& share, const Sweep& sweep, int ring, int wheel)
                 sweep.pen, digest.count, static_cast<unsigned long long>(digest.hash));
 }
 
+bool ParseGrid(const char* name, Grid& grid)
+{
+    constexpr struct {
+        const char* name;
+        Grid grid;
+    } kGrids[] = {{"full", Grid::Full}, {"reduced", Grid::Reduced}, {"small", Grid::Small}};
+    for (const auto& known : kGrids) {
+        if (std::strcmp(name, known.name) == 0) {
+            grid = known.grid;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ParseSource(const char* option, Source& source)
 {
     if (std::strcmp(option, "--plain") == 0) {
@@ -126,16 +155,19 @@ bool ParseSource(const char* option, Source& source)
 int main(int argc, char** argv)
 {
     Share share;
+    Grid grid = Grid::Full;
+    const char* gridName = "full";
     int first = 1;  // the first argument after the option
     bool usable = true;
     if (argc > first && argv[first][0] == '-') {
         usable = ParseSource(argv[first++], share.source);
     }
-    const bool reduced = argc > first && std::strcmp(argv[first], "reduced") == 0;
-    if (!usable || argc > first + 2 ||
-        (argc > first && !reduced && std::strcmp(argv[first], "full") != 0) ||
-        (argc == first + 2 && !ParseShare(argv[first + 1], share))) {
-        std::printf("usage: trace_digest [--plain|--model] [full|reduced] [PART/PARTS]\n");
+    if (usable && argc > first) {
+        gridName = argv[first];
+        usable = ParseGrid(gridName, grid);
+    }
+    if (!usable || argc > first + 2 || (argc == first + 2 && !ParseShare(argv[first + 1], share))) {
+        std::printf("usage: trace_digest [--plain|--model] [full|reduced|small] [PART/PARTS]\n");
         return 64;
     }
 #if defined(_WIN32)
@@ -146,19 +178,21 @@ int main(int argc, char** argv)
         return 1;
     }
 #endif
-    std::printf("grid: %s\n", reduced ? "reduced" : "full");
-    if (reduced) {
-        int pair = 0;
-        for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
-            for (int wheel = 1; wheel < ring; ++wheel) {
-                PrintDigest(share, kAllWheelSweeps[pair++ % kAllWheelSweepCount], ring, wheel);
-            }
-        }
-    } else {
+    std::printf("grid: %s\n", gridName);
+    if (grid == Grid::Full) {
         for (const Sweep& sweep : kAllWheelSweeps) {
             for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
                 for (int wheel = 1; wheel < ring; ++wheel) {
                     PrintDigest(share, sweep, ring, wheel);
+                }
+            }
+        }
+    } else {
+        int pair = 0;
+        for (int ring = 2; ring <= curve::kMaxRing; ++ring) {
+            for (int wheel = 1; wheel < ring; ++wheel) {
+                if (InGrid(grid, ring, wheel)) {
+                    PrintDigest(share, kAllWheelSweeps[pair++ % kAllWheelSweepCount], ring, wheel);
                 }
             }
         }

@@ -13,8 +13,12 @@ namespace {
 
 constexpr char kClassName[] = "WyrenoWndCls";
 constexpr char kTitleMarker[] = "?";
+// How long a program may take to show its window, or to end. Only a hang
+// runs into them: an ending program may not have got through its start yet
+// (the shell harness is waited for from CreateProcess on), and where 32-bit
+// programs run emulated a start takes seconds, more on a busy machine.
 constexpr DWORD kStartTimeoutMs = 30000;
-constexpr DWORD kExitTimeoutMs = 10000;
+constexpr DWORD kExitTimeoutMs = kStartTimeoutMs;
 // The picture normally reaches the screen within a few milliseconds; once a
 // picture was wrong, later checks wait less so that a broken build fails fast.
 constexpr DWORD kPictureTimeoutMs = 5000;

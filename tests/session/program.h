@@ -27,6 +27,9 @@ inline const std::string kInitialTitle = model::TitleUtf8(model::Initial(), 600,
 // The program these tests run: the plain or the sanitized build. Each test
 // executable says which, with program_build.cpp (add_session_program).
 const char* ProgramPath();
+// The program with a record of the keys its display reports, where the
+// executable runs one (its WYRENO_KEY_RECORD_PATH); nullptr elsewhere.
+const char* KeyRecordingProgramPath();
 
 // Settings for the sanitizers, should the program be built with them: leaks
 // are looked for at exit, and any report ends the program with a non-zero code.

@@ -1,7 +1,9 @@
 // Which build of the program a test executable runs, and how its sanitizers
 // are set: compiled into each test executable (add_session_program), with
 // WYRENO_PATH naming the plain or the sanitized build and, where the
-// executable has them, WYRENO_LSAN_SUPPRESSIONS naming its leak suppressions.
+// executable has them, WYRENO_KEY_RECORD_PATH naming the build that records
+// its keys and WYRENO_LSAN_SUPPRESSIONS naming its leak suppressions. The
+// tests themselves are compiled once for both builds.
 #include <string>
 #include <vector>
 
@@ -12,6 +14,15 @@ namespace x11test {
 const char* ProgramPath()
 {
     return WYRENO_PATH;
+}
+
+const char* KeyRecordingProgramPath()
+{
+#ifdef WYRENO_KEY_RECORD_PATH
+    return WYRENO_KEY_RECORD_PATH;
+#else
+    return nullptr;
+#endif
 }
 
 std::vector<std::string> SanitizerEnvironment()

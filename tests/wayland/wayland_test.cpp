@@ -38,11 +38,6 @@ std::string RecordPath()
     return "/tmp/wyreno-keys-" + std::to_string(getpid()) + ".txt";
 }
 
-// The program with a record of the keys its display reports (key_record.cpp):
-// where WINLITE_KEY_RECORD names a file, a line "press", "repeat" or
-// "release" and the virtual-key code for each.
-constexpr const char* kKeyRecordingProgram = WYRENO_KEY_RECORD_PATH;
-
 // sway's criteria for the program's window, before a command for it.
 std::string ProgramWindow()
 {
@@ -211,7 +206,10 @@ Session KeyRecordingSession(const std::string& record)
     options.repeatDelay = kRepeatDelay;
     options.repeatRate = kRepeatRate;
     unlink(record.c_str());
-    return Session(options, {"WINLITE_KEY_RECORD=" + record}, kKeyRecordingProgram);
+    // The program with a record of the keys its display reports
+    // (key_record.cpp): where WINLITE_KEY_RECORD names a file, a line
+    // "press", "repeat" or "release" and the virtual-key code for each.
+    return Session(options, {"WINLITE_KEY_RECORD=" + record}, x11test::KeyRecordingProgramPath());
 }
 
 // ---- The window ---------------------------------------------------------------

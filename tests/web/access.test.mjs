@@ -290,6 +290,10 @@ describe('a strict Content-Security-Policy', () => {
       });
       await page.goto(site.url);
       await waitForFirstTitle(page);
+      // The tests' own waits go on in the page under the policy, which
+      // forbids evaluating strings: here one that does not hold at once.
+      const now = await page.evaluate(() => performance.now());
+      await waitForProgram(page, 'a later frame', (since) => performance.now() > since + 200, now);
       await page.keyboard.press('Digit3');
       await expectShows(page, ['colour:3'], 'under the policy');
       const styled = await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display);

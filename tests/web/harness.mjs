@@ -273,14 +273,17 @@ export function sharedBrowser() {
 // program runs in). When the page's notice shows first, the program has
 // ended or could not start, and the wait for what can no longer come fails
 // at once with what the page says.
+// The check is handed over as a function, not as an expression: the browser
+// compiles it once, where an expression would be evaluated again at every
+// frame, which a page whose Content-Security-Policy forbids eval refuses.
 export async function waitForProgram(page, what, predicate, arg = null) {
-  const outcome = await page.waitForFunction(`(() => {
+  const check = new Function(`
     if ((${predicate})(${JSON.stringify(arg)})) return 'shown';
     const notice = document.getElementById('notice');
     if (!notice || notice.hidden) return false;
     const text = document.getElementById('notice-text') ?? notice;
-    return text.textContent.trim().replace(/\\s+/g, ' ');
-  })()`);
+    return text.textContent.trim().replace(/\\s+/g, ' ');`);
+  const outcome = await page.waitForFunction(check);
   const said = await outcome.jsonValue();
   if (said !== 'shown') {
     throw new Error(`waiting for ${what}, the page said instead: ${said} (title "${await page.title()}")`);

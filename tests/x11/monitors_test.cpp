@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Monitor {
 };
 
 struct Layout {
+    const char* name;  // the test's own, in CTest's list
     const char* label;
     int width;  // the screen that holds the monitors
     int height;
@@ -51,22 +53,25 @@ const Geometry kLowLaptop{0, 312, 1366, 768};
 constexpr int kDock = 30;
 
 const Layout kLayouts[] = {
-    {"a laptop (primary, left) and a larger monitor", 3286, 1080,
+    {"LaptopPrimaryLeft", "a laptop (primary, left) and a larger monitor", 3286, 1080,
      {{"laptop", kLaptop, true}, {"external", kExternal, false}}, {}},
-    {"two portrait monitors, the left one primary", 2160, 1920,
+    {"TwoPortrait", "two portrait monitors, the left one primary", 2160, 1920,
      {{"left", {0, 0, 1080, 1920}, true}, {"right", {1080, 0, 1080, 1920}, false}}, {}},
-    {"the primary monitor on the right", 3286, 1080,
+    {"PrimaryOnTheRight", "the primary monitor on the right", 3286, 1080,
      {{"external", {0, 0, 1920, 1080}, false}, {"laptop", {1920, 0, 1366, 768}, true}}, {}},
-    {"a laptop (primary) and a larger monitor, a dock at the bottom of each", 3286, 1080,
+    {"DockOnEach", "a laptop (primary) and a larger monitor, a dock at the bottom of each", 3286,
+     1080,
      {{"laptop", kLaptop, true}, {"external", kExternal, false}},
      {{Edge::kBottom, kDock, kLaptop}, {Edge::kBottom, kDock, kExternal}}},
     // Managers that publish a work area make it 3840 x 1050: one rectangle,
     // which the primary monitor fills in height.
-    {"two monitors side by side, the left one primary, a dock at the bottom of the right one",
+    {"DockOnTheOtherOnly",
+     "two monitors side by side, the left one primary, a dock at the bottom of the right one",
      3840, 1080, {{"left", kLeftMonitor, true}, {"right", kRightMonitor, false}},
      {{Edge::kBottom, kDock, kRightMonitor}}},
     // The dock's strut counts from the screen's top, 312 pixels above the laptop's.
-    {"a laptop (primary) level at the bottom with a taller monitor, a dock at its top", 3286,
+    {"BottomAlignedTopDock",
+     "a laptop (primary) level at the bottom with a taller monitor, a dock at its top", 3286,
      1080, {{"laptop", kLowLaptop, true}, {"external", kExternal, false}},
      {{Edge::kTop, kDock, kLowLaptop}}},
 };
@@ -83,19 +88,12 @@ bool Xrandr(const x11test::XServer& server, const std::vector<std::string>& argu
     return xrandr.WaitForExit() == 0;
 }
 
-// Replaces the monitors of the previous layout with this one's: the dummy
-// driver's own output off, the screen resized, each monitor declared with
-// xrandr --setmonitor (a * marks the primary).
-bool LayOut(const x11test::XServer& server, const Layout& layout, const Layout* previous)
+// Lays out the monitors on a new server: the dummy driver's own output off,
+// the screen resized, each monitor declared with xrandr --setmonitor (a *
+// marks the primary).
+bool LayOut(const x11test::XServer& server, const Layout& layout)
 {
-    std::vector<std::string> arguments;
-    if (previous == nullptr) {
-        arguments = {"--output", "DUMMY0", "--off"};
-    } else {
-        for (const Monitor& monitor : previous->monitors) {
-            arguments.insert(arguments.end(), {"--delmonitor", monitor.name});
-        }
-    }
+    std::vector<std::string> arguments = {"--output", "DUMMY0", "--off"};
     arguments.insert(arguments.end(), {"--fb", std::to_string(layout.width) + "x" +
                                                    std::to_string(layout.height)});
     constexpr int kMillimetres = 300;  // any size will do; only pixels count here
@@ -204,43 +202,53 @@ void ExpectOpensOnTheWorkArea(const Running& run, const Layout& layout, Manager 
     EXPECT_TRUE(x11test::ShowsCurve(run, model::Initial()));
 }
 
-TEST(Monitors, TheWindowOpensOnThePrimaryMonitorsWorkArea)
+// How a layout shows in the list of tests.
+void PrintTo(const Layout& layout, std::ostream* out)
+{
+    *out << layout.label;
+}
+
+// One test per layout, each on a server of its own: under every manager in
+// turn, a layout is a minute's work on a busy machine.
+class Monitors : public testing::TestWithParam<Layout> {};
+
+TEST_P(Monitors, TheWindowOpensOnThePrimaryMonitorsWorkArea)
 {
     const std::string missing = x11test::XorgDummyMissing();
     if (!missing.empty()) {
         GTEST_SKIP() << missing;
     }
+    const Layout& layout = GetParam();
     x11test::ServerOptions options;
     options.xorgDummy = true;
     const x11test::XServer server(options);
-    const Layout* previous = nullptr;
-    for (const Layout& layout : kLayouts) {
-        SCOPED_TRACE(layout.label);
-        ASSERT_TRUE(LayOut(server, layout, previous)) << "xrandr failed";
-        previous = &layout;
-        for (const Manager manager : kManagers) {
-            // twm frames docks like any window; it knows no struts.
-            if (!layout.docks.empty() && manager == Manager::kTwm) {
-                continue;
-            }
-            SCOPED_TRACE(NameOf(manager));
-            // The docks live on the test's own connection: each run's go
-            // before the next.
-            std::vector<Window> docks;
-            {
-                const Running run(server, manager, [&](Display* display) {
-                    for (const Panel& dock : layout.docks) {
-                        docks.push_back(x11test::AddPanel(display, dock));
-                    }
-                });
-                ExpectOpensOnTheWorkArea(run, layout, manager);
-            }
-            for (const Window dock : docks) {
-                XDestroyWindow(server.display(), dock);
-            }
-            XSync(server.display(), False);
+    SCOPED_TRACE(layout.label);
+    ASSERT_TRUE(LayOut(server, layout)) << "xrandr failed";
+    for (const Manager manager : kManagers) {
+        // twm frames docks like any window; it knows no struts.
+        if (!layout.docks.empty() && manager == Manager::kTwm) {
+            continue;
         }
+        SCOPED_TRACE(NameOf(manager));
+        // The docks live on the test's own connection: each run's go
+        // before the next.
+        std::vector<Window> docks;
+        {
+            const Running run(server, manager, [&](Display* display) {
+                for (const Panel& dock : layout.docks) {
+                    docks.push_back(x11test::AddPanel(display, dock));
+                }
+            });
+            ExpectOpensOnTheWorkArea(run, layout, manager);
+        }
+        for (const Window dock : docks) {
+            XDestroyWindow(server.display(), dock);
+        }
+        XSync(server.display(), False);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Monitors, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
 
 }  // namespace
